@@ -1,0 +1,32 @@
+# Helpers shared by every folder's build.
+
+# zolvanta_gui_library(name sources...): a static library with wxWidgets code,
+# compiled against the shared precompiled header.
+function(zolvanta_gui_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_link_libraries(${name} PUBLIC zolvanta_wx)
+  target_precompile_headers(${name} REUSE_FROM zolvanta_wxpch)
+endfunction()
+
+# zolvanta_test(name LABEL label [GUI] [TIMEOUT s] SOURCES ... LIBS ...)
+# A GoogleTest program registered as one CTest test. GUI tests link the wx
+# test main and run under a private Xvfb server of their own.
+function(zolvanta_test name)
+  cmake_parse_arguments(T "GUI" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(T_GUI)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} zolvanta_gui_test_main)
+    target_precompile_headers(${name} REUSE_FROM zolvanta_wxpch)
+    add_test(NAME ${name}
+             COMMAND ${CMAKE_SOURCE_DIR}/tools/with-xvfb.sh $<TARGET_FILE:${name}>)
+  else()
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT})
+endfunction()
+

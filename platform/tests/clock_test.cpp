@@ -1,0 +1,67 @@
+#include "platform/clock.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+SYSTEMTIME Make(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+    SYSTEMTIME t;
+    t.wYear = static_cast<WORD>(y);
+    t.wMonth = static_cast<WORD>(mo);
+    t.wDay = static_cast<WORD>(d);
+    t.wHour = static_cast<WORD>(h);
+    t.wMinute = static_cast<WORD>(mi);
+    t.wSecond = static_cast<WORD>(s);
+    return t;
+}
+}  // namespace
+
+TEST(Clock, FileTimeRoundTripAndKnownValues) {
+    FILETIME ft;
+    ASSERT_TRUE(SystemTimeToFileTime(Make(1601, 1, 1), &ft));
+    EXPECT_EQ(ToU64(ft), 0u);
+    // 1970-01-01 is 116444736000000000 in FILETIME units.
+    ASSERT_TRUE(SystemTimeToFileTime(Make(1970, 1, 1), &ft));
+    EXPECT_EQ(ToU64(ft), 116444736000000000ULL);
+
+    for (auto t : {Make(2024, 2, 29, 23, 59, 59), Make(2025, 12, 31, 12, 0, 1), Make(2000, 3, 1)}) {
+        ASSERT_TRUE(SystemTimeToFileTime(t, &ft));
+        SYSTEMTIME back;
+        ASSERT_TRUE(FileTimeToSystemTime(ft, &back));
+        EXPECT_EQ(back.wYear, t.wYear);
+        EXPECT_EQ(back.wMonth, t.wMonth);
+        EXPECT_EQ(back.wDay, t.wDay);
+        EXPECT_EQ(back.wHour, t.wHour);
+        EXPECT_EQ(back.wMinute, t.wMinute);
+        EXPECT_EQ(back.wSecond, t.wSecond);
+    }
+}
+
+TEST(Clock, RejectsImpossibleDatesAndKnowsWeekdays) {
+    FILETIME ft;
+    EXPECT_FALSE(SystemTimeToFileTime(Make(2023, 2, 29), &ft));
+    EXPECT_FALSE(SystemTimeToFileTime(Make(2023, 13, 1), &ft));
+    EXPECT_FALSE(SystemTimeToFileTime(Make(2023, 1, 1, 24), &ft));
+    EXPECT_EQ(DayOfWeek(2025, 3, 7), 5);   // Friday
+    EXPECT_EQ(DayOfWeek(2026, 12, 20), 0);  // Sunday
+    SYSTEMTIME st;
+    SystemTimeToFileTime(Make(2026, 12, 20), &ft);
+    FileTimeToSystemTime(ft, &st);
+    EXPECT_EQ(st.wDayOfWeek, 0);
+}
+
+TEST(Clock, ManualClockIsTheSeam) {
+    ManualClock manual(Make(2025, 12, 31, 23, 59, 59));
+    SetClock(&manual);
+    manual.AdvanceMs(1500);
+    SYSTEMTIME now = GetLocalTime();
+    EXPECT_EQ(now.wYear, 2026);
+    EXPECT_EQ(now.wMonth, 1);
+    EXPECT_EQ(now.wDay, 1);
+    EXPECT_EQ(now.wSecond, 0);
+    EXPECT_EQ(now.wMilliseconds, 500);
+    EXPECT_EQ(GetTickCount(), 1500u);
+    SetClock(nullptr);
+    EXPECT_GE(GetLocalTime().wYear, 2024);
+}

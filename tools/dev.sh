@@ -1,0 +1,52 @@
+#!/bin/bash
+# Installs what the project needs, builds it, and then runs the program
+# (`tools/dev.sh run`) or every test (`tools/dev.sh test`).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libwxgtk3.2-dev libssl-dev
+          wx3.2-i18n locales fonts-dejavu-core xvfb xauth xdotool libcairo2-dev)
+
+install_packages() {
+    local missing=()
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    if [ ${#missing[@]} -gt 0 ]; then
+        $sudo apt-get update -q
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
+    fi
+    # The Czech locale lets GTK's own dialogs speak Czech; the program works without it.
+    if ! locale -a 2>/dev/null | grep -qi '^cs_CZ\.utf-\?8$'; then
+        $sudo sed -i 's/^# *cs_CZ.UTF-8 UTF-8/cs_CZ.UTF-8 UTF-8/' /etc/locale.gen || true
+        grep -q '^cs_CZ.UTF-8 UTF-8' /etc/locale.gen || echo 'cs_CZ.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+        $sudo locale-gen >/dev/null || true
+    fi
+}
+
+build() {
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build -j "$(nproc)"
+}
+
+case "${1:-}" in
+    run)
+        install_packages
+        build
+        exec build/zolvanta "${@:2}"
+        ;;
+    test)
+        install_packages
+        build
+        ctest --test-dir build -j "$(nproc)" --output-on-failure --timeout 600
+        ;;
+    build)
+        build
+        ;;
+    *)
+        echo "usage: tools/dev.sh run|test|build" >&2
+        exit 2
+        ;;
+esac
