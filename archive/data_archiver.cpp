@@ -36,6 +36,7 @@ struct Queue {
     std::unique_ptr<Entry[]> entries;
     UINT count = 0;
     unsigned passes = 0;                  // finished writing passes
+    bool lastPassWrote = false;           // the last pass wrote at least one entry
     std::condition_variable_any written;  // a pass finished
     std::timed_mutex passMutex;           // one writing pass at a time
 
@@ -183,6 +184,7 @@ BOOL FlushQueue(Queue<typename Traits::Entry>& q) {
         for (UINT i = static_cast<UINT>(batch.size()); i < q.count; ++i) q.entries[k++] = q.entries[i];
         q.count = k;
         ++q.passes;
+        q.lastPassWrote = k < batch.size();
         empty = q.count == 0;
     }
     q.written.notify_all();
@@ -228,15 +230,22 @@ BOOL CDataArchiver::State::Enqueue(Queue<typename Traits::Entry>& q, const typen
     std::unique_lock lock(q.mutex, std::defer_lock);
     if (!lock.try_lock_for(Ms(kProducerWaitMs))) return FALSE;
     if (!q.entries) return FALSE;
-    if (q.count >= kQueueLimit && waitForRoom) {
-        if (running.load()) {
+    if (waitForRoom) {
+        // Wait, bounded, while the writer makes progress; other producers may
+        // take the room a pass made, so try again until the time is up. A pass
+        // that wrote nothing (an unwritable file) ends the wait at once.
+        const auto deadline = std::chrono::steady_clock::now() + Ms(kFullQueueWaitMs);
+        while (q.count >= kQueueLimit) {
             const unsigned seen = q.passes;
-            wake.Set();
-            q.written.wait_for(lock, Ms(kFullQueueWaitMs), [&] { return q.passes != seen; });
-        } else {
-            lock.unlock();
-            FlushQueue<Traits>(q);
-            if (!lock.try_lock_for(Ms(kProducerWaitMs))) return FALSE;
+            if (running.load()) {
+                wake.Set();
+                if (!q.written.wait_until(lock, deadline, [&] { return q.passes != seen; })) break;
+            } else {
+                lock.unlock();
+                FlushQueue<Traits>(q);
+                if (!lock.try_lock_until(deadline)) return FALSE;
+            }
+            if (q.passes == seen || !q.lastPassWrote || std::chrono::steady_clock::now() >= deadline) break;
         }
     }
     if (q.count >= kQueueLimit) return FALSE;

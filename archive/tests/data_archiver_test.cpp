@@ -277,6 +277,49 @@ TEST_F(ArchiverTest, ABurstOfEventsIsNotDropped) {
     for (WORD i = 0; i < 1500; ++i) ASSERT_EQ(DecodeEventRec(&bytes[i * EVENTREC_SIZE]).param, i);
 }
 
+TEST_F(ArchiverTest, ConcurrentProducersLoseNothingThatWasAccepted) {
+    CDataArchiver a;
+    ASSERT_TRUE(a.Start());
+    constexpr int kThreads = 4, kEach = 300;
+    std::vector<int> acceptedRecords(kThreads, 0);
+    std::vector<std::thread> producers;
+    for (int t = 0; t < kThreads; ++t)
+        producers.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                const WORD tag = static_cast<WORD>(t * 1000 + i);
+                EXPECT_TRUE(a.LogEvent("Dum", static_cast<WORD>(t + 1), EVENT_PROGRAM_CHANGE, tag));
+                // Records are refused while the queue is full, never lost
+                // once accepted.
+                if (a.AddArchiveRecord("Dum", tag, ARCHKIND_ACTUAL, &tag, 1)) ++acceptedRecords[t];
+            }
+        });
+    for (auto& p : producers) p.join();
+    a.Stop();
+
+    const auto events = ReadAll(Data("Dum.0403.kef"));
+    ASSERT_EQ(events.size(), kThreads * kEach * EVENTREC_SIZE);
+    std::vector<int> next(kThreads, 0);
+    for (std::size_t at = 0; at < events.size(); at += EVENTREC_SIZE) {
+        const EVENTREC e = DecodeEventRec(&events[at]);
+        const int t = e.source - 1;
+        ASSERT_EQ(e.param, t * 1000 + next[t]) << "order of producer " << t;
+        ++next[t];
+    }
+    const auto records = ReadAll(Data("Dum.0403.kaf"));
+    int accepted = 0;
+    for (int n : acceptedRecords) accepted += n;
+    EXPECT_EQ(records.size(), static_cast<std::size_t>(accepted) * ARCHIVEREC_SIZE);
+    std::vector<int> last(kThreads, -1);
+    for (std::size_t at = 0; at < records.size(); at += ARCHIVEREC_SIZE) {
+        const ARCHIVEREC r = DecodeArchiveRec(&records[at]);
+        const int t = r.unit / 1000, i = r.unit % 1000;
+        ASSERT_LT(t, kThreads);
+        EXPECT_GT(i, last[t]);
+        last[t] = i;
+        EXPECT_EQ(static_cast<WORD>(r.values[0]), r.unit);
+    }
+}
+
 TEST_F(ArchiverTest, TheThreadWritesOnceASecondAndWritesOutAtStop) {
     CDataArchiver a;
     EXPECT_FALSE(a.IsRunning());
