@@ -218,8 +218,9 @@ struct CDataArchiver::State {
     EventForwarder forwarder;
 
     // Queues one entry. An event producer that finds the queue full has the
-    // writer make room (or writes itself while no thread runs) and tries once
-    // more, so a burst of events is not dropped.
+    // writer make room (or writes the queue itself while no thread runs), so a
+    // burst of events is not dropped; archive record producers are refused at
+    // once and ask their unit again later.
     template <class Traits>
     BOOL Enqueue(Queue<typename Traits::Entry>& q, const typename Traits::Entry& entry, bool waitForRoom);
 };
