@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -129,6 +130,9 @@ BOOL WriteDumpRecord(FilterState& f, EXCEPTION_POINTERS* ep, const char* threadN
 
     const int fd = open(g_dumpPath, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0600);
     if (fd < 0) return FALSE;
+    // Nobody else writes while the record goes in; the lock ends with the
+    // descriptor, also when the process dies.
+    flock(fd, LOCK_EX);
     if (auto hook = g_dumpHook.load()) hook();
     bool ok = WriteAll(fd, out.c_str(), out.size());
     ok = fsync(fd) == 0 && ok;
@@ -419,8 +423,10 @@ void RecordFromSignal(int sig, const siginfo_t* si, const ucontext_t* uc, const 
 }
 
 void OnFaultSignal(int sig, siginfo_t* si, void* context) {
-    // A fault while this thread is already reporting: no second record.
+    // A fault while this thread is already handling one (in the handler
+    // itself or in a filter): no second record.
     if (t_state.inFilter) _exit(kExitCode);
+    ++t_state.inFilter;
     auto* uc = static_cast<ucontext_t*>(context);
     CONTEXT ctx;
     ContextFromSignal(uc, &ctx);
@@ -433,6 +439,7 @@ void OnFaultSignal(int sig, siginfo_t* si, void* context) {
     const LONG decision = ReportOnThisThread(&ep, !resumable);
     if (resumable && decision == EXCEPTION_CONTINUE_EXECUTION) {
         if (rec.ExceptionCode == EXCEPTION_SINGLE_STEP) uc->uc_mcontext.gregs[REG_EFL] &= ~0x100;  // trap flag
+        --t_state.inFilter;
         return;
     }
     ParkThisThread();
@@ -440,6 +447,7 @@ void OnFaultSignal(int sig, siginfo_t* si, void* context) {
 
 [[noreturn]] void OnTerminate() {
     if (t_state.inFilter) _exit(kExitCode);
+    ++t_state.inFilter;
     CONTEXT ctx;
     CaptureContext(&ctx);
     EXCEPTION_RECORD rec;

@@ -1,6 +1,7 @@
 // Fails on purpose, in the way its first argument names, with the dump file
 // in the folder of its second argument. Started by the exception tests.
 #include <fcntl.h>
+#include <fenv.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -33,6 +34,9 @@ void WriteNull() { *static_cast<volatile int*>(nullptr) = 1; }
 int ReadNull() { return *static_cast<volatile int*>(nullptr); }
 volatile int g_sink = 0;
 volatile int g_dividend = 1000;
+volatile double g_real = 1.0;
+volatile double g_realZero = 0.0;
+volatile double g_realSink = 0.0;
 void DivideByZero() { g_sink = g_dividend / g_zero; }
 
 int Recurse(int depth) {
@@ -68,6 +72,11 @@ int main(int argc, char** argv) {
         ReadNull();  // unguarded: the process-wide filter
     } else if (mode == "divide") {
         platform::RunGuarded(kThreadNameMainLoop, [] { DivideByZero(); });
+    } else if (mode == "float-divide") {
+        OnWorker(kThreadNameGDocumentWorker, [] {
+            feenableexcept(FE_DIVBYZERO);
+            g_realSink = g_real / g_realZero;
+        });
     } else if (mode == "throw") {
         OnWorker(kThreadNameArchiver, [] { throw std::runtime_error("escaped"); });
     } else if (mode == "terminate") {

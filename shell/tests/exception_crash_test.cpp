@@ -57,6 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         FatalCase{"null-read", "Cizí tok aplikace", R"(Pokus o 'READ' přístup paměti na adrese: 00000000\.)",
                   "'SYSTEM'"},
         FatalCase{"divide", "Hlavní tok okna", R"(Celočíselné dělení nulou\.)", "'SYSTEM'"},
+        FatalCase{"float-divide", "Pracovní tok dokumentu G", R"(Dělení nulou v plovoucí řádové čárce\.)",
+                  "'SYSTEM'"},
         FatalCase{"throw", "Tok archivace dat", R"(Neznámá vyjímka s kódem E06D7363\.)", "'SW'"},
         FatalCase{"terminate", "Cizí tok aplikace", R"(Neznámá vyjímka s kódem E06D7363\.)", "'SW'"},
         FatalCase{"overflow", "Tok MZRL komunikace s ŘJ", R"(Přetečení zásobníku\.)", "'SYSTEM'"},
