@@ -13,9 +13,9 @@ namespace {
 
 wxString FromUtf8(const std::string& s) { return wxString::FromUTF8(s.data(), s.size()); }
 
-// The dump carries CR LF line ends; the edit control wants LF.
-wxString DumpText(const std::string& dump) {
-    wxString text = FromUtf8(dump);
+// The report texts carry CR LF line ends; the controls want LF.
+wxString ControlText(const std::string& s) {
+    wxString text = FromUtf8(s);
     text.Replace("\r\n", "\n");
     return text;
 }
@@ -62,9 +62,9 @@ int CExceptionDlg::DoModal() {
 
 void CExceptionDlg::OnInitDialog() {
     if (!m_strCaption.empty()) SetTitle(FromUtf8(m_strCaption));
-    m_description->SetLabelText(FromUtf8(m_strDescription));
-    m_dump->ChangeValue(DumpText(m_strDump));
-    m_notice->SetLabelText(FromUtf8(m_strNotice));
+    m_description->SetLabelText(ControlText(m_strDescription));
+    m_dump->ChangeValue(ControlText(m_strDump));
+    m_notice->SetLabelText(ControlText(m_strNotice));
     m_countdown->SetLabelText(wxString());
     if (m_nSecondsLeft > 0) {
         // Shown from the start, so that the notice closes after exactly the

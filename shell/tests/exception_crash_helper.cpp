@@ -52,6 +52,19 @@ void OnWorker(unsigned nameId, void (*body)()) {
 
 void FaultWhileWriting() { WriteNull(); }
 
+// A second thread that faults while the first one is reporting.
+int g_wake[2] = {-1, -1};
+void WakeSecondFault() {
+    char c = 1;
+    if (write(g_wake[1], &c, 1) != 1) return;
+    timespec pause{0, 300'000'000};
+    nanosleep(&pause, nullptr);
+}
+void SecondFault() {
+    char c;
+    if (read(g_wake[0], &c, 1) == 1) WriteNull();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,6 +103,12 @@ int main(int argc, char** argv) {
     } else if (mode == "nested") {
         SetExceptionDumpHookForTesting(FaultWhileWriting);
         OnWorker(kThreadNameDocumentWorker, [] { WriteNull(); });
+    } else if (mode == "concurrent") {
+        if (pipe(g_wake) != 0) return 2;
+        std::thread second = platform::StartThread(kThreadNameAsciiLink, "second", SecondFault);
+        SetExceptionDumpHookForTesting(WakeSecondFault);
+        OnWorker(kThreadNameMzrlLink, [] { WriteNull(); });
+        second.join();
     } else if (mode == "warnings") {
         // Two warnings that the thread survives, then a normal end.
         OnWorker(kThreadNameDocumentWorker, [] {

@@ -123,6 +123,13 @@ TEST_F(CrashTest, FaultWhileWritingTheDumpEndsWithCodeThree) {
     EXPECT_EQ(run.dumpRaw, "");
 }
 
+TEST_F(CrashTest, SecondThreadFaultingWhileTheFirstReportsIsKeptOut) {
+    const CrashRun run = RunCrashHelper("concurrent", folder_, 0);
+    EXPECT_EQ(run.exitCode, 3) << "signal " << run.signal;
+    EXPECT_NE(run.dumpUtf8.find("Tok MZRL komunikace s ŘJ\r\n"), std::string::npos) << run.dumpUtf8;
+    EXPECT_EQ(run.dumpUtf8.find("Tok původní komunikace s ŘJ"), std::string::npos) << run.dumpUtf8;
+}
+
 TEST_F(CrashTest, DumpFileThatCannotBeOpenedStillEndsWithCodeThree) {
     ASSERT_EQ(mkdir((folder_ + "/ExceptionDump.txt").c_str(), 0700), 0);
     const CrashRun run = RunCrashHelper("null-write", folder_, 0);

@@ -51,7 +51,7 @@ TEST(ExceptionNotice, CountsDownAndClosesByItself) {
     const std::vector<std::string> expected = {"Čas do uzavření: 3s", "Čas do uzavření: 2s", "Čas do uzavření: 1s"};
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(title, "Pracovní tok dokumentu G");
-    EXPECT_EQ(description, "Program detekoval 'SYSTEM' vyjímku při provádění instrukce na adrese: 00401000.\r\n"
+    EXPECT_EQ(description, "Program detekoval 'SYSTEM' vyjímku při provádění instrukce na adrese: 00401000.\n"
                            "Pokus o 'WRITE' přístup paměti na adrese: 00000000.");
     EXPECT_EQ(dump, "RAX: 0000000000000001  RBX: 0000000000000002\nRCX: 0000000000000003\n");
     EXPECT_EQ(notice, "Program zapsal ladící informace do souboru.");
