@@ -274,6 +274,10 @@ void CNetConnection::OnConnect(int error) {
         ConnInit(NETPEND_CONNECTED);
         return;
     }
+    ConnectFailed(error);
+}
+
+void CNetConnection::ConnectFailed(int error) {
     if (m_bReportConnectErrors) {
         NetLogError(m_nIndex, static_cast<DWORD>(error), "OnConnect() - errcode -> Restart()");
         if (INetHost* host = m_pOwner->Host()) {
@@ -316,7 +320,12 @@ void CNetConnection::OnTimeout() {
         m_nState = CONN_CONNECTING;
         if (!Connect(m_serverAddress)) {
             const int err = GetLastError();
-            if (err != EINPROGRESS && err != EWOULDBLOCK) m_nState = CONN_IDLE;
+            // A connect that fails at once (no route, unknown host name) is
+            // told to the user like one that fails later, then retried.
+            if (err != EINPROGRESS && err != EWOULDBLOCK) {
+                m_nState = CONN_IDLE;
+                ConnectFailed(err);
+            }
         }
     }
 }
@@ -472,9 +481,9 @@ void CNetListener::OnAccept(int error) {
         return;
     }
     if (!m_pOwner->m_permitted.IsPermitted(peer.GetIpv4())) {
-        ::close(fd);
         const std::string text = "OnAccept() - refused " + peer.ToString();
         NetLogText(-1, text.c_str());
+        ::close(fd);
         return;
     }
     CNetConnection* slot = nullptr;

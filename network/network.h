@@ -135,6 +135,7 @@ private:
     bool IsClient() const;
     void SendNext();
     void SendChunk();
+    void ConnectFailed(int error);
     void ResetReceive();
     BOOL SendKeepAlive();
     // Hands one call to the user-interface thread and waits for its result;
