@@ -173,7 +173,9 @@ void CNetConnection::Restart() {
 
 BOOL CNetConnection::Send(WORD type, CByteStream* stream) {
     const DWORD length = stream ? stream->GetLength() : 0;
-    if (length > kMaxNetMessage) return FALSE;
+    // Only a keep-alive travels without data: a receiver drops the
+    // connection on any other empty message, and on one beyond the cap.
+    if (length > kMaxNetMessage || (length == 0 && type != NETMSG_KEEPALIVE)) return FALSE;
     const BYTE* data = length ? stream->GetBuffer() : nullptr;
     if (length && !data) return FALSE;
     std::vector<BYTE> message;

@@ -47,6 +47,7 @@ public:
     }
     int HandleNetMessage(WORD connection, DWORD type, CByteStream* s) override {
         std::string data(reinterpret_cast<const char*>(s->GetBuffer()), s->GetLength());
+        if (onReceive) onReceive(connection, type, data);
         std::lock_guard g(lock_);
         received_.push_back({connection, type, data});
         return 0;
@@ -93,6 +94,8 @@ public:
 
     // Called on the stand-in user-interface thread, under the host's lock.
     std::function<BOOL(WORD, DWORD, CByteStream*)> composer;
+    // Called on the stand-in user-interface thread, without the host's lock.
+    std::function<void(WORD, DWORD, const std::string&)> onReceive;
     std::atomic<int> closes{0};
 
 private:
@@ -265,6 +268,8 @@ TEST_F(NetworkTest, NewClientGetsWholeStateFirstThenSectionsAndQueueOrder) {
     ASSERT_TRUE(net.SendTo(0, NETMSG_FILE_DATA, &big));
     ASSERT_TRUE(net.SendTo(0, NETMSG_DELETE_FILE, &small));
     EXPECT_FALSE(net.SendTo(1, NETMSG_DELETE_FILE, &small));  // no such slot
+    CByteStream empty(TRUE, FALSE, 16);
+    EXPECT_FALSE(net.SendTo(0, NETMSG_DELETE_FILE, &empty));  // the peer would drop the connection
     NETHEAD h;
     std::string data;
     ASSERT_TRUE(ReadMessage(fd, &h, &data));
@@ -276,6 +281,30 @@ TEST_F(NetworkTest, NewClientGetsWholeStateFirstThenSectionsAndQueueOrder) {
     EXPECT_EQ(h.nType, NETMSG_DELETE_FILE);
     EXPECT_EQ(data, "x");
     EXPECT_EQ(h.nSequence, bigSeq + 1);
+    close(fd);
+}
+
+TEST_F(NetworkTest, HandlerAnswersWhileTheSocketThreadWaits) {
+    // A request answered from its own handler (as a file request is): the
+    // socket thread that waits for the handler holds no lock the reply needs.
+    FakeHost host;
+    CNetwork net(&host);
+    host.onReceive = [&](WORD connection, DWORD, const std::string& data) {
+        CByteStream reply(TRUE, FALSE, 64);
+        Store(&reply, "re:" + data);
+        net.SetPending(connection, NETPEND_FILE_LISTS, FALSE, FALSE);
+        EXPECT_TRUE(net.SendTo(connection, NETMSG_FILE_DATA, &reply));
+    };
+    NetSettings s = ServerSettings(1);
+    ASSERT_TRUE(net.Open(&s));
+    const int fd = nettest::RawConnect(net.GetListenPort());
+    const std::string msg = HeadBytes(4, 1, NETMSG_FILE_REQUEST) + "file";
+    ASSERT_TRUE(nettest::WriteAll(fd, msg.data(), msg.size()));
+    NETHEAD h;
+    std::string data;
+    ASSERT_TRUE(ReadMessage(fd, &h, &data));
+    EXPECT_EQ(h.nType, NETMSG_FILE_DATA);
+    EXPECT_EQ(data, "re:file");
     close(fd);
 }
 
