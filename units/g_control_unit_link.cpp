@@ -228,7 +228,7 @@ BOOL CGControlUnit::StoreReceivedData(WORD address, BYTE /*tag*/, const BYTE* da
         case 2:
             if (own)
                 std::memcpy(b.pData, part, bytes);
-            else if (std::memcmp(b.pData, part, bytes) != 0)
+            else
                 b.wFlags |= BLOCK_WRITE;  // the PC's value goes back to the unit
             break;
         default:

@@ -341,13 +341,6 @@ TEST_F(GLink, ChangeProcessingModes) {
         EXPECT_EQ(u.m_awConsumption[0] == 0x0100, c.consumptionTaken) << c.mode;
         EXPECT_FALSE(FlagsAt(u, 0x3C8) & BLOCK_WRITE);
     }
-    // mode 2 with the same data as the PC's: nothing to send back
-    CGControlUnit u;
-    Quiet(u);
-    BYTE same[7];
-    std::memcpy(same, u.m_aaWeek[1], 7);
-    u.StoreReceivedData(0x90F, 0, same, 7);
-    EXPECT_FALSE(u.HasPendingWrite());
 }
 
 TEST_F(GLink, OtherAnswers) {
