@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <future>
 #include <thread>
@@ -502,4 +503,45 @@ TEST_F(GLink, LockNotObtained) {
     }
     EXPECT_EQ(read, 77u);
     EXPECT_EQ(write, 78u);
+}
+
+TEST_F(GLink, ThreadsShareOneUnit) {
+    // The link, the document worker and the network reach the same unit at
+    // once; every path takes the one re-entrant lock.
+    CGControlUnit u;
+    u.m_wCommandMask = UNITSTATE_NOTANSWERING;
+    std::atomic<bool> stop{false};
+    std::thread link([&] {
+        BYTE row[7] = {1, 2, 3, 4, 5, 6, 7};
+        for (int i = 0; i < 2000; ++i) {
+            u.MarkBlock(u.m_aaWeek[i % 28], BLOCK_READ, TRUE, TRUE);
+            WORD addr, len = 200;
+            if (u.GetNextReadRequest(&addr, &len) && len >= 7) u.StoreReceivedData(addr, 0, row, 7);
+            BYTE kind;
+            void* data;
+            if (u.GetNextWriteBlock(&addr, &kind, &data, &len)) u.ClearWriteRequest(addr);
+        }
+    });
+    std::thread worker([&] {
+        BYTE data[24] = {};
+        for (int i = 0; i < 2000; ++i) {
+            u.UpdateOverlayState();
+            u.UpdateTelephoneState();
+            u.AssignProgram(static_cast<WORD>(i % 5 + 1), PROGTYPE_HOURS, static_cast<WORD>(i % 28), 0x7F, data);
+            u.UpdateProgramSlots();
+            u.GetRequiredValue(static_cast<WORD>(i % 28), nullptr);
+        }
+    });
+    std::thread network([&] {
+        while (!stop.load()) {
+            Stored([&](CArchive& ar) { u.WriteNetSection(0, ar); });
+            u.SetSectionChanged(0, NETSECT_WEEK, TRUE, FALSE);
+        }
+    });
+    link.join();
+    worker.join();
+    stop = true;
+    network.join();
+    for (int d = 0; d < 28; ++d)
+        for (BYTE e : u.m_aaWeek[d]) EXPECT_TRUE(e >= 1 && e <= 40);
 }
