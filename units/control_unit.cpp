@@ -447,7 +447,6 @@ void CControlUnit::SetClientCount(WORD n) {
     if (n > m_wClientCount) {
         m_pClientMasks = std::make_unique<DWORD[]>(n);
         for (WORD i = 0; i < n; ++i) m_pClientMasks[i] = client ? 0 : kClientStatusBit;
-        m_wClientCapacity = n;
         m_wClientCount = n;
     } else {
         m_wClientCount = n;

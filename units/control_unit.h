@@ -176,7 +176,6 @@ private:
     int m_nBlockCount = 0;
     WORD m_wClientCount = 0;
     std::unique_ptr<DWORD[]> m_pClientMasks;
-    WORD m_wClientCapacity = 0;
 
     static std::atomic<int> s_nLiving;
 };
