@@ -455,6 +455,16 @@ void CControlUnit::SetClientCount(WORD n) {
     }
 }
 
+WORD CControlUnit::GetClientCount() {
+    CUnitLock lock(m_lock, CUnitLock::unlimited);
+    return m_wClientCount;
+}
+
+DWORD CControlUnit::GetClientMask(WORD client) {
+    CUnitLock lock(m_lock, CUnitLock::unlimited);
+    return m_pClientMasks && client < m_wClientCount ? m_pClientMasks[client] : 0;
+}
+
 void CControlUnit::MarkClientStatusChanged(WORD client) {
     CUnitLock lock(m_lock, CUnitLock::unlimited);
     if (m_pClientMasks && client < m_wClientCount) m_pClientMasks[client] |= kClientStatusBit;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -70,7 +71,14 @@ public:
     // Living objects of the class; a new unit takes the count as its address.
     static int GetLivingCount();
 
+    // The unit's lock for callers that read or change several members at
+    // once (the link, dialogs, drawings); the operations take it themselves.
     std::recursive_timed_mutex& GetLock() { return m_lock; }
+    std::recursive_timed_mutex& Mutex() { return m_lock; }
+    BOOL Lock(unsigned timeoutMs = kUnitLockTimeoutMs) {
+        return m_lock.try_lock_for(std::chrono::milliseconds(timeoutMs)) ? TRUE : FALSE;
+    }
+    void Unlock() { m_lock.unlock(); }
 
     // ---- block marking ----
     BOOL MarkBlocks(const void* data, WORD flags, UINT size, BOOL bQuiet);
@@ -105,6 +113,9 @@ public:
     // when the client is unknown (nothing read). A section that does not fit
     // the unit throws CArchiveException(badSchema) before anything changes.
     DWORD ReadNetSection(WORD client, CArchive& ar);
+    WORD GetClientCount();
+    // The pending sections of a client (0 for an unknown one).
+    DWORD GetClientMask(WORD client);
 
     // ---- file record ----
     virtual void SerializeData(CArchive& ar, WORD version);
