@@ -18,6 +18,7 @@
 #include "foundation/archive.h"
 #include "platform/win_types.h"
 #include "units/unit_common.h"
+#include "units/unit_lock.h"
 
 class CControlUnit final {
 public:
@@ -73,8 +74,8 @@ public:
 
     // The unit's lock for callers that read or change several members at
     // once (the link, dialogs, drawings); the operations take it themselves.
-    std::recursive_timed_mutex& GetLock() { return m_lock; }
-    std::recursive_timed_mutex& Mutex() { return m_lock; }
+    CUnitMutex& GetLock() { return m_lock; }
+    CUnitMutex& Mutex() { return m_lock; }
     BOOL Lock(unsigned timeoutMs = kUnitLockTimeoutMs) {
         return m_lock.try_lock_for(std::chrono::milliseconds(timeoutMs)) ? TRUE : FALSE;
     }
@@ -182,7 +183,7 @@ private:
     int ChooseSlot(WORD id) const;
     void StoreIntoSlot(int slot0, WORD id, const BYTE* data24);
 
-    std::recursive_timed_mutex m_lock;
+    CUnitMutex m_lock;
     UNITBLOCK m_aBlocks[kBlockCount] = {};
     int m_nBlockCount = 0;
     WORD m_wClientCount = 0;
