@@ -6,6 +6,7 @@
 #include "foundation/archive.h"
 #include "platform/number_format.h"
 #include "res/string_table.h"
+#include "shell/settings.h"
 
 const VALUESCALE g_aValueScale[kProgramTypeCount] = {
     {0, 1, 0, 5, 32, DEVTYPE_ROOM},
@@ -19,8 +20,6 @@ const DEVICERANGE g_aDeviceRange[kDeviceTypeCount] = {
     {0, 950, 800},
     {kSwitchOff, kSwitchOn, 1},
 };
-
-int g_nDefaultProgramTemp = 18;
 
 namespace {
 constexpr unsigned kIdsProgramName = 58027;

@@ -30,8 +30,8 @@ struct DEVICERANGE {
 };
 extern const DEVICERANGE g_aDeviceRange[kDeviceTypeCount];
 
-// The value of every hour of a new hourly program (a setting, 5-32).
-extern int g_nDefaultProgramTemp;
+// The value of every hour of a new hourly program is the setting
+// g_nDefaultProgramTemp (shell/settings.h), clamped to the hourly range.
 
 inline constexpr WORD PROGRAM_BASIC = 0x0001;
 inline constexpr int kProgramBytes = 24;
