@@ -441,49 +441,27 @@ BOOL CControlUnit::GetArchiveValues(WORD address, BYTE* pKind, WORD* values, UIN
 
 void CControlUnit::SetClientCount(WORD n) {
     CUnitLock lock(m_lock, CUnitLock::Unlimited{});
-    const bool client = units::IsNetClientMode();
-    if (n > m_wClientCount) {
-        m_pClientMasks = std::make_unique<DWORD[]>(n);
-        for (WORD i = 0; i < n; ++i) m_pClientMasks[i] = client ? 0 : kClientStatusBit;
-        m_wClientCount = n;
-    } else {
-        m_wClientCount = n;
-        if (!client && m_pClientMasks)
-            for (WORD i = 0; i < n; ++i) m_pClientMasks[i] |= kClientStatusBit;
-    }
+    m_clientMasks.SetCount(n, units::IsNetClientMode());
 }
 
 WORD CControlUnit::GetClientCount() {
     CUnitLock lock(m_lock, CUnitLock::Unlimited{});
-    return m_wClientCount;
+    return m_clientMasks.Count();
 }
 
 DWORD CControlUnit::GetClientMask(WORD client) {
     CUnitLock lock(m_lock, CUnitLock::Unlimited{});
-    return m_pClientMasks && client < m_wClientCount ? m_pClientMasks[client] : 0;
+    return m_clientMasks.Get(client);
 }
 
 void CControlUnit::MarkClientStatusChanged(WORD client) {
     CUnitLock lock(m_lock, CUnitLock::Unlimited{});
-    if (m_pClientMasks && client < m_wClientCount) m_pClientMasks[client] |= kClientStatusBit;
+    m_clientMasks.MarkStatusChanged(client);
 }
 
 void CControlUnit::SetSectionChanged(WORD client, BYTE section, BOOL bSet, BOOL bAllOthers) {
     CUnitLock lock(m_lock, CUnitLock::Unlimited{});
-    if (!m_pClientMasks || section > 31) return;
-    const DWORD bit = 1u << section;
-    auto apply = [&](WORD i) {
-        if (bSet)
-            m_pClientMasks[i] |= bit;
-        else
-            m_pClientMasks[i] &= ~bit;
-    };
-    if (bAllOthers) {
-        for (WORD i = 0; i < m_wClientCount; ++i)
-            if (i != client) apply(i);
-    } else if (client < m_wClientCount) {
-        apply(client);
-    }
+    m_clientMasks.SetSectionChanged(client, section, bSet, bAllOthers);
 }
 
 void CControlUnit::WriteWriteList(CArchive& ar) {
@@ -524,8 +502,8 @@ void CControlUnit::WriteSectionData(int section, CArchive& ar) {
 
 BOOL CControlUnit::WriteNetSection(WORD client, CArchive& ar) {
     CUnitLock lock(m_lock, CUnitLock::Unlimited{});
-    if (!m_pClientMasks || client >= m_wClientCount) return FALSE;
-    DWORD& mask = m_pClientMasks[client];
+    if (!m_clientMasks.Has(client)) return FALSE;
+    DWORD& mask = m_clientMasks.Mask(client);
     if (mask) {
         int section = 0;
         while (!(mask & (1u << section))) ++section;
@@ -548,7 +526,7 @@ BOOL CControlUnit::WriteNetSection(WORD client, CArchive& ar) {
 
 DWORD CControlUnit::ReadNetSection(WORD client, CArchive& ar) {
     CUnitLock lock(m_lock, CUnitLock::Unlimited{});
-    if (!m_pClientMasks || client >= m_wClientCount) return kNetSectionRefused;
+    if (!m_clientMasks.Has(client)) return kNetSectionRefused;
     WORD section = 0;
     ar >> section;
     DWORD hint = 0;

@@ -17,6 +17,7 @@
 
 #include "foundation/archive.h"
 #include "platform/win_types.h"
+#include "units/client_masks.h"
 #include "units/unit_common.h"
 #include "units/unit_lock.h"
 
@@ -186,8 +187,7 @@ private:
     CUnitMutex m_lock;
     UNITBLOCK m_aBlocks[kBlockCount] = {};
     int m_nBlockCount = 0;
-    WORD m_wClientCount = 0;
-    std::unique_ptr<DWORD[]> m_pClientMasks;
+    CClientMasks m_clientMasks;
 
     static std::atomic<int> s_nLiving;
 };

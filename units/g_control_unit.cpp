@@ -255,44 +255,22 @@ BOOL CGControlUnit::GetArchiveTimePtr(BYTE kind, DWORD** pp) {
 
 void CGControlUnit::SetClientCount(WORD n) {
     CUnitLock lock(m_mutex, CUnitLock::Unlimited{});
-    const bool client = units::IsNetClientMode();
-    if (n > m_wClientCount) {
-        m_pClientMasks.reset(new DWORD[n]);
-        for (WORD i = 0; i < n; ++i) m_pClientMasks[i] = client ? 0 : kClientStatusBit;
-        m_wClientCount = n;
-    } else {
-        m_wClientCount = n;
-        if (!client)
-            for (WORD i = 0; i < n; ++i) m_pClientMasks[i] |= kClientStatusBit;
-    }
+    m_clientMasks.SetCount(n, units::IsNetClientMode());
 }
 
 void CGControlUnit::MarkClientStatusChanged(WORD client) {
     CUnitLock lock(m_mutex, CUnitLock::Unlimited{});
-    if (m_pClientMasks && client < m_wClientCount) m_pClientMasks[client] |= kClientStatusBit;
+    m_clientMasks.MarkStatusChanged(client);
 }
 
 void CGControlUnit::SetSectionChanged(WORD client, BYTE section, BOOL bSet, BOOL bAllOthers) {
     CUnitLock lock(m_mutex, CUnitLock::Unlimited{});
-    if (!m_pClientMasks || section > 31) return;
-    const DWORD bit = 1u << section;
-    auto apply = [&](WORD i) {
-        if (bSet)
-            m_pClientMasks[i] |= bit;
-        else
-            m_pClientMasks[i] &= ~bit;
-    };
-    if (bAllOthers) {
-        for (WORD i = 0; i < m_wClientCount; ++i)
-            if (i != client) apply(i);
-    } else if (client < m_wClientCount) {
-        apply(client);
-    }
+    m_clientMasks.SetSectionChanged(client, section, bSet, bAllOthers);
 }
 
 DWORD CGControlUnit::GetClientMask(WORD client) {
     CUnitLock lock(m_mutex, CUnitLock::Unlimited{});
-    return m_pClientMasks && client < m_wClientCount ? m_pClientMasks[client] : 0;
+    return m_clientMasks.Get(client);
 }
 
 // ---- Network sections -------------------------------------------------------------
@@ -390,8 +368,8 @@ void CGControlUnit::ReadSectionData(BYTE section, CArchive& ar) {
 
 BOOL CGControlUnit::WriteNetSection(WORD client, CArchive& ar) {
     CUnitLock lock(m_mutex, CUnitLock::Unlimited{});
-    if (m_pClientMasks && client < m_wClientCount) {
-        DWORD& mask = m_pClientMasks[client];
+    if (m_clientMasks.Has(client)) {
+        DWORD& mask = m_clientMasks.Mask(client);
         while (mask) {
             const BYTE section = static_cast<BYTE>(std::countr_zero(mask));
             mask &= ~(1u << section);
@@ -419,7 +397,7 @@ BOOL CGControlUnit::WriteNetSection(WORD client, CArchive& ar) {
 
 DWORD CGControlUnit::ReadNetSection(WORD client, CArchive& ar) {
     CUnitLock lock(m_mutex, CUnitLock::Unlimited{});
-    if (!m_pClientMasks || client >= m_wClientCount) return kNetSectionRefused;
+    if (!m_clientMasks.Has(client)) return kNetSectionRefused;
     WORD section = 0;
     ar >> section;
     if (section == NETSECT_WRITELIST) {

@@ -11,6 +11,7 @@
 
 #include "platform/win_types.h"
 #include "units/program.h"
+#include "units/client_masks.h"
 #include "units/unit_common.h"
 #include "units/unit_lock.h"
 
@@ -137,7 +138,7 @@ public:
     void SetSectionChanged(WORD client, BYTE section, BOOL bSet, BOOL bAllOthers);
     BOOL WriteNetSection(WORD client, CArchive& ar);
     DWORD ReadNetSection(WORD client, CArchive& ar);
-    WORD GetClientCount() const { return m_wClientCount; }
+    WORD GetClientCount() const { return m_clientMasks.Count(); }
     DWORD GetClientMask(WORD client);
 
     // ---- File record -----------------------------------------------------
@@ -258,7 +259,6 @@ private:
     mutable CUnitMutex m_mutex;
     IndexEntry m_aPointerIndex[kBlockCount]{};
     IndexEntry m_aAddressIndex[kBlockCount]{};
-    WORD m_wClientCount = 0;
-    std::unique_ptr<DWORD[]> m_pClientMasks;
+    CClientMasks m_clientMasks;
     int m_nSpecialReadShortAnswers = 0;
 };
