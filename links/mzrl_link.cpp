@@ -176,19 +176,26 @@ WORD CMzrlLink::BuildAddressFrame(BYTE dst, BYTE code, WORD address, BYTE kind, 
 
 // ---- bus window -----------------------------------------------------------------
 
-DWORD CMzrlLink::BusPosition() {
-    const SYSTEMTIME t = platform::GetLocalTime();
+DWORD MzrlBusPosition(const SYSTEMTIME& t, DWORD period) {
     const DWORD sinceHour = (t.wMinute * 60u + t.wSecond) * 1000u + t.wMilliseconds;
-    return sinceHour % m_dwPeriod;
+    return sinceHour % period;
 }
 
+DWORD MzrlTalkWait(DWORD position, DWORD period, DWORD unitBusTime, DWORD waitBeforeSending) {
+    if (position < unitBusTime) return unitBusTime - position;
+    if (position + 3 * waitBeforeSending >= period) return unitBusTime + (position + 3 * waitBeforeSending - period);
+    return 0;
+}
+
+DWORD MzrlTimeToNextWindow(DWORD position, DWORD period, DWORD unitBusTime) {
+    if (position < unitBusTime) return unitBusTime - position;
+    return period - position + unitBusTime;
+}
+
+DWORD CMzrlLink::BusPosition() { return MzrlBusPosition(platform::GetLocalTime(), m_dwPeriod); }
+
 BOOL CMzrlLink::CanTalkNow(DWORD* wait) {
-    const DWORD position = BusPosition();
-    DWORD w = 0;
-    if (position < m_dwUnitBusTime)
-        w = m_dwUnitBusTime - position;
-    else if (position + 3 * m_dwWaitBeforeSending >= m_dwPeriod)
-        w = m_dwUnitBusTime + (position + 3 * m_dwWaitBeforeSending - m_dwPeriod);
+    const DWORD w = MzrlTalkWait(BusPosition(), m_dwPeriod, m_dwUnitBusTime, m_dwWaitBeforeSending);
     *wait = w;
     if (w != 0) Report(IDS_LINK_WAITING, 0, 0, 0);
     return w == 0;
@@ -197,8 +204,7 @@ BOOL CMzrlLink::CanTalkNow(DWORD* wait) {
 DWORD CMzrlLink::TimeToNextWindow() {
     const DWORD position = BusPosition();
     Report(IDS_LINK_CONNECTED, 0, 0, 0);
-    if (position < m_dwUnitBusTime) return m_dwUnitBusTime - position;
-    return m_dwPeriod - position + m_dwUnitBusTime;
+    return MzrlTimeToNextWindow(position, m_dwPeriod, m_dwUnitBusTime);
 }
 
 BOOL CMzrlLink::HasPendingWork() {

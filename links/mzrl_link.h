@@ -97,6 +97,16 @@ public:
     virtual void ShowLinkMessage(UINT textId, UINT captionId, UINT flags) = 0;
 };
 
+// Bus window arithmetic. The position is the milliseconds since the start of
+// the current hour, modulo the period; the units own [0, unitBusTime) of
+// every period. period must not be 0.
+DWORD MzrlBusPosition(const SYSTEMTIME& now, DWORD period);
+// How long the PC must wait before it may start a request (0: now). Three
+// waits before sending must still fit before the period ends.
+DWORD MzrlTalkWait(DWORD position, DWORD period, DWORD unitBusTime, DWORD waitBeforeSending);
+// Time from the position to the start of the next PC window.
+DWORD MzrlTimeToNextWindow(DWORD position, DWORD period, DWORD unitBusTime);
+
 struct MZRLUNITLIST {
     WORD count = 0;
     const WORD* addresses = nullptr;
