@@ -55,6 +55,8 @@ std::unique_ptr<platform::ISerialPort> CMzrlLink::OpenSerial(const MzrlLinkSetti
 
 BOOL CMzrlLink::SetUnitList(const MZRLUNITLIST* list) {
     if (!list) return TRUE;
+    // The poll thread walks the table: it changes only while closed.
+    if (m_thread.joinable()) return FALSE;
     m_units.clear();
     if (!list->addresses) return FALSE;
     for (WORD i = 0; i < list->count; ++i) m_units.push_back(UnitEntry{list->addresses[i], UNIT_UNKNOWN, 0});
