@@ -195,3 +195,4 @@ bool FakePort::Write(const BYTE*, std::size_t, int) {
 }
 void FakePort::SetDtr(bool on) { Add(Call::Dtr, on); }
 void FakePort::SetRts(bool on) { Add(Call::Rts, on); }
+bool FakePort::Cts() { return log_->cts.load(); }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -128,13 +129,14 @@ public:
     bool TakeLineError() override { return false; }
     void SetDtr(bool on) override;
     void SetRts(bool on) override;
-    bool Cts() override { return true; }
+    bool Cts() override;
     bool Dsr() override { return true; }
 
     // The record outlives the port, which the link destroys on Close.
     struct Log {
         std::mutex mutex;
         std::vector<Call> calls;
+        std::atomic<bool> cts{true};
     };
     explicit FakePort(std::shared_ptr<Log> log) : log_(std::move(log)) {}
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -572,4 +573,80 @@ TEST(MzrlLink, APortThatGoesAwayTakesTheLinkDown) {
     ASSERT_TRUE(owner.WaitFor([&] { return !owner.LinkDowns().empty(); }));
     EXPECT_EQ(owner.LinkDowns()[0], std::make_pair(DWORD{0}, handle));
     link.Close();
+}
+
+TEST(MzrlLink, TheSimulatorsOwnFaultModesAreAnsweredByRepeating) {
+    struct Case {
+        const char* name;
+        std::function<void(CSimMzrlUnit&)> fault;
+    } cases[] = {
+        {"damaged", [](CSimMzrlUnit& u) { u.DamageNextAnswers(1); }},
+        {"from another address", [](CSimMzrlUnit& u) { u.AnswerNextFromAddress(1, 7); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OneUnit t;
+        c.fault(t.sim);
+        ASSERT_NE(t.Open(), 0u);
+        ASSERT_TRUE(t.owner.WaitFor([&] { return t.owner.StatusCount(IDS_LINK_CONNECTED) >= 2; }));
+        t.link.Close();
+        EXPECT_EQ(Codes(t.sim.Requests()),
+                  (std::vector<BYTE>{MZRL_CMD_TEST, MZRL_CMD_TEST, MZRL_CMD_MESSAGE_POLL}));
+    }
+}
+
+TEST(MzrlLink, APartialFrameOlderThanHalfTheReplyTimeoutIsDropped) {
+    testsupport::CPtyPeer pty;
+    FakeUnit unit;
+    FakeOwner owner;
+    owner.AddUnit(1, &unit);
+    CMzrlLink link;
+    const WORD addresses[] = {1};
+    MZRLUNITLIST list{1, addresses};
+    link.SetUnitList(&list);
+    MzrlLinkSettings s = Settings(pty.SlavePath(), &owner);
+    s.replyTimeout = 2000;
+    ASSERT_NE(link.Open(&s), 0u);
+    BYTE got[64];
+    ASSERT_GT(pty.Read(got, sizeof got, 5000), 0);
+    const Bytes answer = MzrlUnitFrame(1, 'C', {0});
+    pty.Write(answer.data(), 4);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+    pty.Write(answer.data() + 4, answer.size() - 4);
+    // The test goes again: the late rest did not make a frame.
+    ASSERT_GT(pty.Read(got, sizeof got, 10000), 0);
+    EXPECT_EQ(got[3], MZRL_CMD_TEST);
+    link.Close();
+    EXPECT_EQ(unit.NotAnsweringCalls(), 0);
+}
+
+TEST(MzrlLink, FramesWaitForCtsAtMostHalfTheReplyTimeout) {
+    FakeUnit unit;
+    FakeOwner owner;
+    owner.AddUnit(1, &unit);
+    CMzrlLink link;
+    const WORD addresses[] = {1};
+    MZRLUNITLIST list{1, addresses};
+    link.SetUnitList(&list);
+    auto log = std::make_shared<FakePort::Log>();
+    log->cts = false;
+    link.SetPortConnector([&](const MzrlLinkSettings&, bool* modem) -> std::unique_ptr<platform::ISerialPort> {
+        *modem = false;
+        return std::make_unique<FakePort>(log);
+    });
+    MzrlLinkSettings s = Settings("unused", &owner);
+    s.waitCts = 1;
+    s.replyTimeout = 400;
+    const auto opened = std::chrono::steady_clock::now();
+    ASSERT_NE(link.Open(&s), 0u);
+    auto firstWrite = [&]() -> std::optional<std::chrono::steady_clock::time_point> {
+        std::lock_guard<std::mutex> l(log->mutex);
+        for (const auto& c : log->calls)
+            if (c.kind == FakePort::Call::Write) return c.at;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(owner.WaitFor([&] { return firstWrite().has_value(); }));
+    link.Close();
+    // (The link counts in whole milliseconds of its tick.)
+    EXPECT_GE(*firstWrite() - opened, std::chrono::milliseconds(190));
 }
