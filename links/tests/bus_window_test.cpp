@@ -16,7 +16,7 @@ TEST(MzrlBusWindow, WaitsAroundTheUnitsPartOfThePeriod) {
     struct Case {
         DWORD position, wait;
     } cases[] = {
-        {0, 10000},      // the units' part begins
+        {0, 10000},      // the units' share begins
         {9999, 1},       // its last millisecond
         {10000, 0},      // the PC window opens
         {59984, 0},      // three waits before sending still fit
