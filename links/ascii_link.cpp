@@ -88,8 +88,6 @@ DWORD CAsciiLink::OpenOnPort(const AsciiLinkSettings* settings, std::unique_ptr<
 DWORD CAsciiLink::Start(const AsciiLinkSettings* r, std::unique_ptr<platform::ISerialPort> port) {
     m_pPort = std::move(port);
     m_pPort->Purge(true, true);
-    // DTR rests off unless the driver handles it; RTS rests as its mode says.
-    if (r->dtrMode != 4) m_pPort->SetDtr(false);
 
     m_wDtrMode = r->dtrMode;
     m_wRtsMode = r->rtsMode;
@@ -123,6 +121,9 @@ DWORD CAsciiLink::Start(const AsciiLinkSettings* r, std::unique_ptr<platform::IS
     m_pStop = std::make_unique<platform::Event>(platform::Event::ResetMode::Manual);
     m_pWake = std::make_unique<platform::Event>(platform::Event::ResetMode::Manual);
 
+    // Both lines start at rest: DTR off, or on where its mode marks the
+    // session by switching it off; RTS as its mode says.
+    if (m_wDtrMode != 4) m_pPort->SetDtr(m_wDtrMode == 3);
     RtsRest();
 
     if (m_dwCaptureOn && !m_capture.Open(m_strCaptureFile)) {

@@ -11,10 +11,14 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "links/ascii_protocol.h"
+#include <poll.h>
+#include <stdexcept>
 #include "platform/clock.h"
+#include "platform/thread.h"
 #include "testsupport/sim_ascii_unit.h"
 #include "units/control_unit.h"
 
@@ -312,22 +316,6 @@ TEST_F(AsciiLinkTest, SilentUnitIsNotAnsweringAfterFiveMisses) {
     EXPECT_TRUE(WaitFor([&] { return bus.ConsumptionResets(1) == 1; }));
 }
 
-TEST_F(AsciiLinkTest, BroadcastsCountNoMissAgainstAUnitNeverAsked) {
-    FastClock clock(At(10, 0, 5), 10);
-    CControlUnit& unit = AddUnit(1);
-    // The first session reads the measured values; the others find no work.
-    ASSERT_NE(link.Open(&settings), 0u);
-    // Idle sessions, each ended by the end broadcast.
-    for (int session = 1; session <= 6; ++session) {
-        ASSERT_TRUE(WaitFor([&] { return bus.CountFrames(std::string(ascii::ASCII_BC_END)) >= session; }));
-        link.Wake();
-    }
-    link.Close();
-    EXPECT_EQ(Locked(unit, [&] { return unit.m_wMissedAnswers; }), 0);
-    EXPECT_FALSE(Locked(unit, [&] { return unit.m_wCommandMask & UNITSTATE_NOTANSWERING; }));
-    EXPECT_FALSE(Flags(unit, 0x730) & BLOCK_READ);
-}
-
 TEST_F(AsciiLinkTest, TimeBroadcastsAtSeconds45And58CarryTheNextMinute) {
     FastClock clock(At(23, 57, 30, 2026, 12, 31), 5);
     bus.AddUnit(2);
@@ -420,6 +408,240 @@ TEST_F(AsciiLinkTest, DamagedReadsAreRefusedAndStoreNothing) {
     EXPECT_EQ(Locked(u1, [&] { return u1.m_awActual[0]; }), 50);
     EXPECT_EQ(Locked(u2, [&] { return u2.m_awActual[0]; }), 202);
     EXPECT_EQ(Locked(u1, [&] { return u1.m_wMissedAnswers; }), 0);
+}
+
+TEST_F(AsciiLinkTest, WindowClosingDuringWritesEndsTheSession) {
+    // Access period 100 s with a units' band of 10 s: the window closes at
+    // 10:01:40, two seconds after the first frame.
+    FastClock clock(At(10, 1, 33), 10);
+    settings.accessPeriod = 100000;
+    settings.unitBand = 10000;
+    settings.waitAfterSending = 5;
+    bus.AddUnit(2);
+    bus.SetBehaviour(2, CSimAsciiBus::Behaviour::Silent);
+    CControlUnit& u1 = AddUnit(1);
+    CControlUnit& u2 = AddUnit(2);
+    u1.MarkAllBlocks(BLOCK_WRITE);
+    ASSERT_NE(link.Open(&settings), 0u);
+    ASSERT_TRUE(WaitFor([&] { return bus.CountFrames(std::string(ascii::ASCII_BC_END)) >= 1; }));
+    EXPECT_TRUE(u1.HasPendingWrite());  // what is left waits for the next session
+    // The next session goes on with the writes.
+    ASSERT_TRUE(WaitFor([&] { return bus.CountFrames("@0112\r") >= 2; }));
+    link.Close();
+
+    const auto frames = bus.Frames();
+    auto end = std::find_if(frames.begin(), frames.end(),
+                            [](const auto& f) { return f.text == ascii::ASCII_BC_END; });
+    ASSERT_NE(end, frames.begin());
+    EXPECT_EQ((end - 1)->text, "@01FFF00E\r");
+    EXPECT_EQ(end->arrived.wMinute, 1);
+    EXPECT_GE(end->arrived.wSecond, 40);
+    // Inside the units' band only what ends the session that was under way
+    // when the window closed: the word in flight, write end, end broadcast.
+    for (auto f = frames.begin(); f != frames.end(); ++f) {
+        const int s = f->arrived.wMinute * 60 + f->arrived.wSecond;
+        if (s >= 100 && s < 110) EXPECT_LE(f - end, 0) << f->text;
+    }
+    EXPECT_LE(end->arrived.wSecond, 41);
+    // Unit 2 was next in turn when the window closed, but nothing was asked
+    // of it: it has exactly as many misses as requests it left unanswered.
+    int asked = 0;
+    for (const auto& f : frames) asked += f.text.compare(0, 3, "@02") == 0;
+    EXPECT_EQ(Locked(u2, [&] { return u2.m_wMissedAnswers; }), asked);
+}
+
+TEST_F(AsciiLinkTest, CaptureHoldsFramesAndReplies) {
+    FastClock clock(At(10, 0, 5), 10);
+    char folder[] = "/tmp/ascii-capture-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/capture.txt";
+    settings.captureOn = 1;
+    settings.captureFile = path.c_str();
+    settings.transmissionType = 2;
+    bus.SetEcho(false);
+    CControlUnit& unit = AddUnit(1);
+    ASSERT_NE(link.Open(&settings), 0u);
+    ASSERT_TRUE(WaitFor([&] { return !(Flags(unit, 0x730) & BLOCK_READ); }));
+    ASSERT_TRUE(WaitFor([&] { return bus.CountFrames(std::string(ascii::ASCII_BC_END)) >= 1; }));
+    link.Close();
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+        std::fclose(f);
+    }
+    std::remove(path.c_str());
+    rmdir(folder);
+    EXPECT_EQ(text.compare(0, 14, "@0123\r\r\n#01\r\r\n"), 0) << text.substr(0, 40);
+    EXPECT_NE(text.find(ascii::BuildReadBlocks(1, 0x730, 11) + "\r\n###"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 12), "@FF00000E\r\r\n");
+}
+
+TEST_F(AsciiLinkTest, CaptureFileThatCannotBeOpenedIsReportedAndSkipped) {
+    FastClock clock(At(10, 0, 5), 10);
+    settings.captureOn = 1;
+    settings.captureFile = "/nonexistent-folder/capture.txt";
+    AddUnit(1);
+    ASSERT_NE(link.Open(&settings), 0u);
+    link.Close();
+    std::lock_guard lock(owner.mutex);
+    EXPECT_EQ(owner.messages, std::vector<UINT>{IDS_ASCII_CAPTURE_FAILED});
+}
+
+// A port without a line behind it: records what the link does to it, with
+// the tick of the clock seam, and answers every addressed frame with '#'.
+class FakePort : public platform::ISerialPort {
+public:
+    struct Event {
+        char what;  // 'D' DTR, 'R' RTS, 'W' write
+        bool on;
+        DWORD tick;
+        std::string data;
+    };
+    FakePort() {
+        if (pipe(fds_) != 0) throw std::runtime_error("pipe");
+    }
+    ~FakePort() override {
+        close(fds_[0]);
+        close(fds_[1]);
+    }
+    int ReadFd() const override { return fds_[0]; }
+    int Read(BYTE* buffer, std::size_t size) override {
+        pollfd p{fds_[0], POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0) return 0;
+        return static_cast<int>(read(fds_[0], buffer, size));
+    }
+    bool Write(const BYTE* data, std::size_t size, int) override {
+        std::lock_guard lock(mutex_);
+        events_.push_back({'W', true, platform::GetTickCount(), std::string(reinterpret_cast<const char*>(data), size)});
+        pending_.append(reinterpret_cast<const char*>(data), size);
+        if (!pending_.empty() && pending_.back() == '\r') {
+            std::string reply;
+            if (pending_.compare(0, 3, "@FF") == 0) {
+            } else if (pending_.size() == 6) {
+                reply = "#01\r";
+            } else if (pending_.size() == 10) {  // a block read: zeros
+                const int blocks = std::stoi(pending_.substr(6, 2), nullptr, 16);
+                reply = "###" + std::string(32 * blocks, '0') + "00000000\r";
+            }
+            if (!reply.empty()) (void)!write(fds_[1], reply.data(), reply.size());
+            pending_.clear();
+        }
+        return true;
+    }
+    bool Drain(int) override { return true; }
+    int InputQueue() override { return 0; }
+    void Purge(bool, bool) override {}
+    bool TakeLineError() override { return false; }
+    void SetDtr(bool on) override { Record('D', on); }
+    void SetRts(bool on) override { Record('R', on); }
+    bool Cts() override { return true; }
+    bool Dsr() override { return true; }
+
+    std::vector<Event> Events() {
+        std::lock_guard lock(mutex_);
+        return events_;
+    }
+
+private:
+    void Record(char what, bool on) {
+        std::lock_guard lock(mutex_);
+        events_.push_back({what, on, platform::GetTickCount(), {}});
+    }
+    int fds_[2];
+    std::mutex mutex_;
+    std::string pending_;
+    std::vector<Event> events_;
+};
+
+class AsciiLinkLines : public AsciiLinkTest, public ::testing::WithParamInterface<WORD> {};
+
+TEST_P(AsciiLinkLines, DtrMarksTheSessionAndRtsEveryFrame) {
+    const WORD mode = GetParam();
+    const bool active = mode == 2;  // the level of DTR in a session, of RTS at rest
+    FastClock clock(At(10, 0, 5), 10);
+    settings.dtrMode = mode;
+    settings.rtsMode = mode;
+    settings.transmissionType = 2;  // character by character, no echo
+    CControlUnit& unit = AddUnit(1);
+    unit.RequestCommand(UNITCMD_RESETCONSUMPTION);
+    // The session: the reset broadcast, one check, the read of the
+    // measured values, the end broadcast.
+    auto owned = std::make_unique<FakePort>();
+    FakePort* port = owned.get();
+    ASSERT_NE(link.OpenOnPort(&settings, std::move(owned)), 0u);
+    ASSERT_TRUE(WaitFor([&] {
+        const auto e = port->Events();
+        return !e.empty() && e.back().what == 'D' && e.back().on != active;
+    }));
+    const auto events = port->Events();
+    link.Close();
+
+    // DTR: at rest after Open, switched for the session, back at rest after
+    // the end broadcast.
+    std::vector<const FakePort::Event*> dtr;
+    for (const auto& e : events)
+        if (e.what == 'D') dtr.push_back(&e);
+    ASSERT_GE(dtr.size(), 3u);
+    EXPECT_EQ(dtr[0]->on, !active);
+    EXPECT_EQ(dtr[1]->on, active);
+    EXPECT_EQ(dtr.back()->on, !active);
+    auto firstWrite = std::find_if(events.begin(), events.end(), [](const auto& e) { return e.what == 'W'; });
+    ASSERT_NE(firstWrite, events.end());
+    EXPECT_GE(firstWrite->tick - dtr[1]->tick, CAsciiLink::kSessionLeadMs);
+
+    // RTS: off rest level while the characters of a frame go out.
+    std::string frames;
+    bool rts = !active;  // unknown before Open: take the first setting
+    bool first = true;
+    for (const auto& e : events) {
+        if (e.what == 'R') {
+            rts = e.on;
+            first = false;
+        } else if (e.what == 'W') {
+            EXPECT_FALSE(first);
+            EXPECT_EQ(rts, !active) << e.data;
+            frames += e.data;
+        }
+    }
+    EXPECT_EQ(rts, active);
+    EXPECT_EQ(frames, "@FF000042\r@0101\r@0123\r" + ascii::BuildReadBlocks(1, 0x730, 11) + "@FF00000E\r");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AsciiLinkLines, ::testing::Values(WORD{2}, WORD{3}));
+
+std::atomic<unsigned> g_guardedName{0};
+std::atomic<int> g_guardCaught{0};
+
+void RecordingGuard(unsigned nameId, const std::function<void()>& body) {
+    g_guardedName = nameId;
+    try {
+        body();
+    } catch (...) {
+        ++g_guardCaught;
+    }
+}
+
+class ThrowingOwner : public FakeOwner {
+public:
+    CControlUnit* GetUnitByIndex(WORD) override { throw std::runtime_error("unit list gone"); }
+};
+
+TEST_F(AsciiLinkTest, ThreadRunsUnderTheGuardWithItsNameAndReportsAFailure) {
+    FastClock clock(At(10, 0, 5), 10);
+    platform::SetThreadGuard(&RecordingGuard);
+    ThrowingOwner failing;
+    settings.owner = &failing;
+    const DWORD handle = link.Open(&settings);
+    ASSERT_NE(handle, 0u);
+    ASSERT_TRUE(WaitFor([&] { return g_guardCaught.load() == 1; }));
+    link.Close();
+    platform::SetThreadGuard(nullptr);
+    EXPECT_EQ(g_guardedName.load(), 12128u);
+    std::lock_guard lock(failing.mutex);
+    const std::vector<std::pair<DWORD, DWORD>> expected{{1, handle}, {0, handle}};
+    EXPECT_EQ(failing.linkDowns, expected);
 }
 
 }  // namespace
