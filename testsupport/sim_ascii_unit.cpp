@@ -190,8 +190,8 @@ void CSimAsciiBus::HandleAddressed(const std::string& frame) {
             reply = refuse;
         } else if (frame.size() == 6) {
             switch (frame[3]) {
-                case '0': reply = ack; break;
-                case '1': unit.writing = true, reply = ack; break;
+                case '0': unit.reading = false, reply = ack; break;
+                case '1': unit.writing = true, unit.reading = false, reply = ack; break;
                 case '2': unit.reading = true, reply = ack; break;
                 default: reply = refuse;
             }
@@ -199,7 +199,8 @@ void CSimAsciiBus::HandleAddressed(const std::string& frame) {
             reply = unit.writing ? ack : refuse;
             unit.writing = false;
         } else if (frame.size() == 10 && unit.reading) {
-            unit.reading = false;  // every block read follows its own read start
+            // The unit stays ready for block reads until another request
+            // or the end of the session: a repeated read needs no new start.
             const int encoded = HexField(frame, 3, 3);
             const int blocks = HexField(frame, 6, 2);
             if (encoded < 0 || blocks <= 0) {
