@@ -1,0 +1,228 @@
+#include "config/kavrel_set_doc.h"
+
+#include "platform/clock.h"
+#include "units/unit_host.h"
+
+class CKavrelSetDoc::CLinkOwner final : public IAsciiLinkOwner {
+public:
+    explicit CLinkOwner(CKavrelSetDoc& doc) : m_doc(doc) {}
+
+    CControlUnit* GetUnitByIndex(WORD index) override { return m_doc.GetUnitByIndex(index); }
+    void SetOperationStatus(UINT textId, WORD unitAddress, DWORD number1, DWORD number2) override {
+        m_doc.SetOperationStatus(textId, unitAddress, number1, number2);
+    }
+    void NotifyViews(DWORD number, BOOL modified) override { m_doc.NotifyViews(static_cast<WORD>(number), modified); }
+    void ArchiveUnitRecord(CControlUnit* unit, WORD blockAddress) override {
+        if (unit) m_doc.ArchiveUnitRecord(*unit, blockAddress);
+    }
+    void PostLinkDown(DWORD wParam, DWORD linkHandle) override { m_doc.Host().PostLinkDown(wParam, linkHandle); }
+    // Reported from Open, on the user-interface thread.
+    void ShowLinkMessage(UINT textId, UINT captionId, UINT flags) override {
+        m_doc.Host().MessageBox(textId, captionId, flags, kNoTimeout);
+    }
+
+private:
+    CKavrelSetDoc& m_doc;
+};
+
+CKavrelSetDoc::CKavrelSetDoc(IDocHost* host) : CUnitSetDoc<CControlUnit>(host) {
+    m_pLinkOwner = std::make_unique<CLinkOwner>(*this);
+    ResetSettings();
+}
+
+CKavrelSetDoc::~CKavrelSetDoc() {
+    StopWorker();
+    CloseLink();
+    DestroyLink();
+}
+
+void CKavrelSetDoc::ResetSettings() {
+    m_strPort = "COM2";
+    m_nBaudRate = 300;
+    m_nDataBits = 8;
+    m_nParity = 1;
+    m_nStopBits = 2;
+    m_nDtrControl = 2;
+    m_nRtsControl = 3;
+    m_bWaitDsr = m_bWaitCts = FALSE;
+    m_nTransmission = 0;
+    m_bFifo = TRUE;
+    m_bSyncAfterConnect = TRUE;
+    m_bCapture = FALSE;
+    m_strCaptureFile.clear();
+    m_bPeriodicSync = TRUE;
+    m_nSyncPeriodHours = 2;
+    m_nResponseTimeout = 800;
+    m_nDelayBeforeSend = 500;
+    m_nDelayAfterSend = 5;
+    m_nAccessPeriod = 300000;
+    m_nForbiddenBand = 76000;
+    m_bArchActual = m_bLogEvents = m_bArchDesired = m_bArchConsumption = FALSE;
+    m_nPeriodActual = 5;
+    m_nPeriodDesired = 30;
+    m_nPeriodConsumption = 5;
+    m_bWriteAllOnOpen = FALSE;
+}
+
+// ---------------------------------------------------------------------------
+// File
+
+void CKavrelSetDoc::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        ar << KSF_VERSION;
+        SerializeLinkFields(ar);
+        ar << m_bPeriodicSync << m_nSyncPeriodHours;
+        ar << m_bArchActual << m_bLogEvents << m_nPeriodActual << m_bArchDesired << m_bArchConsumption
+           << m_nPeriodDesired << m_nPeriodConsumption << m_nDelayAfterSend << m_bWriteAllOnOpen;
+        SerializeUnits(ar, KSF_VERSION, 0);
+        SerializeLists(ar, KSF_VERSION);
+        return;
+    }
+    WORD version = 0;
+    ar >> version;
+    if (version < KSF_OLDEST_VERSION || version > KSF_VERSION) {
+        m_bUnknownFormat = true;
+        m_pHost->MessageBox(IDS_DOC_UNKNOWN_FORMAT, IDS_DOC_ERROR, MB_ICONHAND, kNoTimeout);
+        return;
+    }
+    SerializeLinkFields(ar);
+    if (version >= 0x0112) ar >> m_bPeriodicSync >> m_nSyncPeriodHours;
+    ar >> m_bArchActual >> m_bLogEvents >> m_nPeriodActual >> m_bArchDesired >> m_bArchConsumption;
+    if (version >= 0x0106) ar >> m_nPeriodDesired >> m_nPeriodConsumption;
+    if (version >= 0x0108) ar >> m_nDelayAfterSend;
+    if (version >= 0x0111) ar >> m_bWriteAllOnOpen;
+    // Smallest unit record: address, empty name, counts and arrays.
+    SerializeUnits(ar, version, 8);
+    SerializeLists(ar, version);
+    m_bConfigured = TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Worker and archive records
+
+void CKavrelSetDoc::WorkerUnitPass(bool changed, bool forced, bool lastPass) {
+    (void)forced;  // required temperatures follow their slots and changes only
+    for (auto& node : m_units) {
+        if (PassAbandoned(lastPass)) return;
+        CControlUnit* unit = node.record;
+        if (!unit) continue;
+        if (m_bArchDesired) ArchiveUnitRecord(*unit, 0);
+        if (changed) unit->RequestStatusRead();
+        if (unit->ExpireOverlays()) NotifyViews(0, TRUE);
+    }
+}
+
+BOOL CKavrelSetDoc::ArchiveUnitRecord(CControlUnit& unit, WORD blockAddress) {
+    const DWORD minute = MinuteOfMonth(platform::GetLocalTime());
+    BYTE kind = 255;
+    WORD values[CControlUnit::kMaxRooms];
+    UINT count = CControlUnit::kMaxRooms;
+    DWORD* last = nullptr;
+    BOOL changed = FALSE;
+    if (!unit.GetArchiveValues(blockAddress, &kind, values, &count, &last, &changed)) return FALSE;
+    if (!last) return FALSE;
+    WORD address;
+    {
+        CUnitLock lock(unit.Mutex());
+        if (!lock) return FALSE;
+        const DWORD previous = *last;
+        auto slotDiffers = [&](DWORD period, DWORD fallback) {
+            const DWORD p = SafePeriod(period, fallback);
+            return minute / p != previous / p;
+        };
+        switch (kind) {
+        case ARCHKIND_ACTUAL:
+            if (!m_bArchActual || !slotDiffers(m_nPeriodActual, 5)) return FALSE;
+            break;
+        case ARCHKIND_REQUIRED:
+            if (!slotDiffers(m_nPeriodDesired, 30) && !changed) return FALSE;
+            break;
+        case ARCHKIND_CONSUMPTION:
+            if (!m_bArchConsumption || !slotDiffers(m_nPeriodConsumption, 5)) return FALSE;
+            break;
+        default:
+            return FALSE;
+        }
+        address = unit.m_wAddress;
+    }
+    if (!Sink().AddArchiveRecord(m_strName.c_str(), address, kind, values, count)) {
+        unit.MarkBlockByAddress(blockAddress, BLOCK_READ, FALSE);
+        return FALSE;
+    }
+    CUnitLock lock(unit.Mutex());
+    if (lock) *last = minute;
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Link
+
+BOOL CKavrelSetDoc::OpenLink() {
+    const bool may = UnitCount() > 0 && m_bConfigured && !units::IsNetClientMode();
+    m_pHost->BeginWaitCursor();
+    if (m_pLink) CloseLink();
+    if (may) {
+        if (!m_pLink) m_pLink = m_linkFactory ? m_linkFactory() : std::make_unique<CAsciiLink>();
+        if (m_pLink) {
+            AsciiLinkSettings s;
+            s.size = kAsciiLinkSettingsSize;
+            const bool portOk = SetLinkPortName(s.port, m_strPort);
+            s.baud = m_nBaudRate;
+            s.dataBits = m_nDataBits;
+            s.parity = m_nParity;
+            s.stopBits = m_nStopBits;
+            s.dtrMode = static_cast<WORD>(m_nDtrControl);
+            s.rtsMode = static_cast<WORD>(m_nRtsControl);
+            s.waitDsr = m_bWaitDsr;
+            s.waitCts = m_bWaitCts;
+            s.replyTimeout = m_nResponseTimeout;
+            s.waitBeforeSending = m_nDelayBeforeSend;
+            s.waitAfterSending = m_nDelayAfterSend;
+            s.accessPeriod = m_nAccessPeriod;
+            s.unitBand = m_nForbiddenBand;
+            s.transmissionType = m_nTransmission;
+            s.fifo = m_bFifo;
+            s.captureOn = m_bCapture;
+            s.captureFile = m_strCaptureFile.c_str();
+            s.owner = m_pLinkOwner.get();
+            m_bConnected = portOk ? m_pLink->Open(&s) : 0;
+        }
+    }
+    m_pHost->EndWaitCursor();
+    if (may && !m_bConnected) m_pHost->MessageBox(IDS_DOC_LINK_FAILED, IDS_DOC_ERROR, MB_ICONHAND, 15000);
+    if (!units::IsNetClientMode()) SetClientFlag(kAllClients, DOCSECT_LINK, TRUE, TRUE);
+    return m_bConnected != 0;
+}
+
+void CKavrelSetDoc::CloseLink() {
+    if (!m_pLink) return;
+    m_pHost->BeginWaitCursor();
+    m_pLink->Close();
+    m_bConnected = 0;
+    m_pHost->EndWaitCursor();
+    if (!units::IsNetClientMode()) SetClientFlag(kAllClients, DOCSECT_LINK, TRUE, TRUE);
+}
+
+void CKavrelSetDoc::DestroyLink() {
+    if (m_pLink) m_pLink->Close();
+    m_pLink.reset();
+}
+
+void CKavrelSetDoc::PrepareCommunicationSettings() {
+    if (m_bConfigured) return;
+    if (m_pHost->MessageBox(IDS_DOC_NEWER_MODEL, IDS_DOC_COMM_CAPTION, MB_YESNO | MB_ICONQUESTION, 30000) != IDYES)
+        return;
+    m_nBaudRate = 2400;
+    m_nResponseTimeout = 50;
+    m_nDelayBeforeSend = 5;
+    m_nDelayAfterSend = 0;
+    m_nTransmission = 0;
+}
+
+void CKavrelSetDoc::ApplyCommunicationSettings() {
+    if (m_nSyncPeriodHours == 0) m_bPeriodicSync = FALSE;
+    CloseLink();
+    m_bConfigured = TRUE;
+    SetModifiedFlag(true);
+    OpenLink();
+}

@@ -1,0 +1,114 @@
+// Fakes around the unit-set documents: a host that records what the
+// document shows and answers its questions, an archive sink that records
+// events and records, a unit host with a switchable network role, and a
+// fixture with a temporary program folder and a manual clock.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "config/archive_sink.h"
+#include "config/doc_host.h"
+#include "platform/clock.h"
+#include "units/unit_host.h"
+
+namespace doctest {
+
+class FakeHost : public IDocHost {
+public:
+    struct Box {
+        UINT text, caption, flags, timeout;
+        std::string formatted;
+    };
+    int MessageBox(UINT textId, UINT captionId, UINT flags, UINT timeoutMs, const std::string& text) override;
+    void UpdateAllViews(DWORD hint) override;
+    void PostDocChanged(WORD unitIndex) override;
+    void PostLinkDown(DWORD wParam, DWORD linkHandle) override;
+
+    std::vector<Box> Boxes();
+    std::vector<UINT> BoxTexts();
+    std::vector<DWORD> Hints();
+    std::vector<std::pair<DWORD, DWORD>> LinkDowns();
+    int DocChangedCount() const { return docChanged_.load(); }
+    void QueueAnswer(int answer);
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<Box> boxes_;
+    std::deque<int> answers_;
+    std::vector<DWORD> hints_;
+    std::vector<std::pair<DWORD, DWORD>> linkDowns_;
+    std::atomic<int> docChanged_{0};
+};
+
+class RecordingSink : public IArchiveSink {
+public:
+    struct Event {
+        std::string name;
+        WORD source, code, param;
+    };
+    struct Record {
+        std::string name;
+        WORD unit;
+        BYTE kind;
+        BYTE when[4];  // month, day, hour, minute
+        std::vector<WORD> values;
+    };
+    BOOL LogEvent(const char* configName, WORD source, WORD code, WORD param) override;
+    BOOL AddArchiveRecord(const char* configName, WORD unit, BYTE kind, const WORD* values, UINT count) override;
+    BOOL AddArchiveRecordAt(const char* configName, WORD unit, const BYTE when[4], BYTE kind, const WORD* values,
+                            UINT count) override;
+
+    std::vector<Event> Events();
+    std::vector<Record> Records();
+    std::vector<Record> RecordsOfKind(BYTE kind);
+    void Clear();
+    std::atomic<bool> refuse{false};
+
+private:
+    std::mutex mutex_;
+    std::vector<Event> events_;
+    std::vector<Record> records_;
+};
+
+class FakeUnitHost : public units::UnitHost {
+public:
+    bool IsNetClientMode() override { return client.load(); }
+    WORD GetNetClientCount() override { return clients.load(); }
+    void PostToMainFrame(unsigned, WPARAM, LPARAM) override {}
+    std::atomic<bool> client{false};
+    std::atomic<WORD> clients{2};
+};
+
+SYSTEMTIME At(int year, int month, int day, int hour, int minute, int second = 0);
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30));
+
+std::vector<BYTE> ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::vector<BYTE>& bytes);
+
+// Temporary program folder, manual clock at 2026-03-10 10:15:00, recording
+// sink and unit host installed for the test.
+class DocTest : public ::testing::Test {
+protected:
+    DocTest();
+    ~DocTest() override;
+    std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+
+    platform::ManualClock clock{At(2026, 3, 10, 10, 15)};
+    FakeHost host;
+    RecordingSink sink;
+    FakeUnitHost unitHost;
+
+private:
+    std::string folder_;
+};
+
+}  // namespace doctest

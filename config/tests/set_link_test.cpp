@@ -1,0 +1,215 @@
+// Documents that open their links to simulated units on pseudo-terminals,
+// poll them and store what they answer into their units.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "config/g_kavrel_set_doc.h"
+#include "config/kavrel_set_doc.h"
+#include "doc_test_support.h"
+#include "testsupport/sim_ascii_unit.h"
+#include "testsupport/sim_mzrl_unit.h"
+
+using namespace doctest;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A manual clock moved on by a thread, `rate` clock ms per real ms.
+class FastClock {
+public:
+    FastClock(platform::ManualClock& clock, int rate) : clock_(clock), rate_(rate) {
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                std::this_thread::sleep_for(1ms);
+                clock_.AdvanceMs(rate_);
+            }
+        });
+    }
+    ~FastClock() {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    platform::ManualClock& clock_;
+    int rate_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+BYTE Bcd(unsigned v) { return static_cast<BYTE>(((v / 10) % 10) << 4 | (v % 10)); }
+
+class SetLinkTest : public DocTest {};
+
+}  // namespace
+
+TEST_F(SetLinkTest, AGSetOpensItsLinkPollsTheUnitAndStoresAndArchivesTheAnswers) {
+    platform::SetClock(nullptr);  // the bus window follows the real time here
+    testsupport::CSimMzrlBus bus;
+    testsupport::CSimMzrlUnit& sim = bus.AddUnit(1);
+    std::vector<BYTE> consumption(56);
+    for (std::size_t i = 0; i < consumption.size(); ++i) consumption[i] = static_cast<BYTE>(i);
+    sim.Poke(kConsumptionAddress, consumption);
+    sim.Poke(0xB0A, {22, 0x07});
+    bus.Start();
+    {
+        CGKavrelSetDoc doc(&host);
+        auto* unit = new CGControlUnit;
+        unit->m_wAddress = 1;
+        doc.AddUnit(0, unit);
+        doc.m_strPort = bus.PortPath();
+        doc.m_nBaudRate = 115200;
+        doc.m_nResponseTimeout = 300;
+        doc.m_nAccessPeriod = 60000;
+        doc.m_nForbiddenBand = 0;
+        doc.m_bSyncAfterConnect = FALSE;
+        doc.m_bArchConsumption = TRUE;
+        ASSERT_TRUE(doc.OnSaveDocument(Path("Dum.gsf")));
+    }
+    CGKavrelSetDoc doc(&host);
+    ASSERT_TRUE(doc.OnOpenDocument(Path("Dum.gsf")));
+    ASSERT_TRUE(doc.IsConnectChecked());
+    const DWORD handle = doc.m_hLink;
+    EXPECT_NE(handle, 0u);
+    CGControlUnit* unit = doc.GetUnitByIndex(0);
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard lock(unit->Mutex());
+        return unit->m_awConsumption[1] == 0x0302 && unit->m_nFeatureBits == 0x07;
+    }));
+    ASSERT_TRUE(WaitFor([&] { return !sink.RecordsOfKind(ARCHKIND_CONSUMPTION).empty(); }));
+    EXPECT_EQ(sink.RecordsOfKind(ARCHKIND_CONSUMPTION)[0].unit, 1);
+    EXPECT_EQ(sink.RecordsOfKind(ARCHKIND_CONSUMPTION)[0].name, "Dum");
+    EXPECT_GT(host.DocChangedCount(), 0);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_TRUE(doc.GetClientMask(0) & (1u << DOCSECT_LINK));
+
+    // A link-down of an older link changes nothing; the current one closes.
+    doc.OnLinkDown(0, handle + 1000);
+    EXPECT_TRUE(doc.IsConnectChecked());
+    doc.OnLinkDown(0, handle);
+    EXPECT_FALSE(doc.IsConnectChecked());
+    EXPECT_EQ(doc.GetOperationStatus().textId, static_cast<UINT>(IDS_LINK_DISCONNECTED));
+
+    // The connect command opens it again with a new handle.
+    doc.OnServiceConnect();
+    EXPECT_TRUE(doc.IsConnectChecked());
+    EXPECT_NE(doc.m_hLink, handle);
+    doc.OnServiceConnect();
+    EXPECT_FALSE(doc.IsConnectChecked());
+    doc.OnCloseDocument();
+    EXPECT_TRUE(host.Boxes().empty());
+}
+
+TEST_F(SetLinkTest, AnOlderSetOpensItsLinkAndReadsTheActualTemperatures) {
+    clock.Set(At(2026, 3, 10, 10, 0, 5));
+    FastClock fast(clock, 10);
+    testsupport::CSimAsciiBus bus;
+    bus.AddUnit(1);
+    std::vector<BYTE> actual;
+    for (unsigned i = 0; i < 28; ++i) {
+        actual.push_back(Bcd((200 + i) / 100));
+        actual.push_back(Bcd(200 + i));
+    }
+    bus.Poke(1, CControlUnit::kActualAddress, actual);
+    {
+        CKavrelSetDoc doc(&host);
+        auto* unit = new CControlUnit;
+        unit->m_wAddress = 1;
+        doc.AddUnit(0, unit);
+        doc.m_strPort = bus.PortPath();
+        doc.m_nBaudRate = 9600;
+        doc.m_nResponseTimeout = 300;
+        doc.m_nDelayBeforeSend = 2;
+        doc.m_nDelayAfterSend = 0;
+        doc.m_nAccessPeriod = 3600000;
+        doc.m_nForbiddenBand = 1000;
+        doc.m_bSyncAfterConnect = FALSE;
+        doc.m_bArchActual = TRUE;
+        ASSERT_TRUE(doc.OnSaveDocument(Path("Chata.ksf")));
+    }
+    CKavrelSetDoc doc(&host);
+    ASSERT_TRUE(doc.OnOpenDocument(Path("Chata.ksf")));
+    ASSERT_NE(doc.m_bConnected, 0u);
+    CControlUnit* unit = doc.GetUnitByIndex(0);
+    unit->RequestStatusRead();
+    doc.GetLink()->Wake();
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard lock(unit->GetLock());
+        return unit->m_awActual[27] == 227;
+    }, 60s));
+    {
+        std::lock_guard lock(unit->GetLock());
+        EXPECT_EQ(unit->m_awActual[0], 200);
+    }
+    ASSERT_TRUE(WaitFor([&] { return !sink.RecordsOfKind(ARCHKIND_ACTUAL).empty(); }));
+    EXPECT_EQ(sink.RecordsOfKind(ARCHKIND_ACTUAL)[0].values[5], 205);
+    EXPECT_GT(host.DocChangedCount(), 0);
+    doc.CloseLink();
+    EXPECT_EQ(doc.m_bConnected, 0u);
+    doc.OnCloseDocument();
+}
+
+TEST_F(SetLinkTest, APortThatCannotBeOpenedIsReportedForFifteenSeconds) {
+    for (const char* port : {"/dev/zolvanta-no-such-port", "ttyNoSuchDevice"}) {
+        FakeHost local;
+        CKavrelSetDoc doc(&local);
+        doc.AddUnit(0, new CControlUnit);
+        doc.m_strPort = port;
+        doc.m_bConfigured = TRUE;
+        EXPECT_FALSE(doc.OpenLink());
+        ASSERT_EQ(local.BoxTexts(), std::vector<UINT>{IDS_DOC_LINK_FAILED});
+        EXPECT_EQ(local.Boxes()[0].timeout, 15000u);
+        EXPECT_EQ(local.Boxes()[0].caption, IDS_DOC_ERROR);
+    }
+    // Nothing to open: no units, not configured, or a network client.
+    FakeHost local;
+    CGKavrelSetDoc g(&local);
+    g.m_bConfigured = TRUE;
+    EXPECT_FALSE(g.OpenLink());
+    g.AddUnit(0, new CGControlUnit);
+    g.m_bConfigured = FALSE;
+    EXPECT_FALSE(g.OpenLink());
+    g.m_bConfigured = TRUE;
+    unitHost.client = true;
+    EXPECT_FALSE(g.OpenLink());
+    // A client's connect command only turns the check mark.
+    g.OnServiceConnect();
+    EXPECT_TRUE(g.IsConnectChecked());
+    EXPECT_TRUE(local.Boxes().empty());
+}
+
+TEST_F(SetLinkTest, AModemConfigurationWaitsForTheConnectCommand) {
+    {
+        CGKavrelSetDoc doc(&host);
+        doc.AddUnit(0, new CGControlUnit);
+        doc.m_nModemLine = 0;
+        ASSERT_TRUE(doc.OnSaveDocument(Path("m.gsf")));
+    }
+    CGKavrelSetDoc doc(&host);
+    ASSERT_TRUE(doc.OnOpenDocument(Path("m.gsf")));
+    EXPECT_FALSE(doc.IsConnectChecked());
+    EXPECT_EQ(doc.GetLink(), nullptr);
+    doc.ApplyCommunicationSettings();  // still a modem: stays closed
+    EXPECT_FALSE(doc.IsConnectChecked());
+    EXPECT_TRUE(host.Boxes().empty());
+    doc.OnCloseDocument();
+}
+
+TEST_F(SetLinkTest, TheFirstOlderCommunicationSettingsAskForTheNewerModel) {
+    CKavrelSetDoc doc(&host);
+    host.QueueAnswer(IDYES);
+    doc.PrepareCommunicationSettings();
+    ASSERT_EQ(host.BoxTexts(), std::vector<UINT>{IDS_DOC_NEWER_MODEL});
+    EXPECT_EQ(host.Boxes()[0].timeout, 30000u);
+    EXPECT_EQ(doc.m_nBaudRate, 2400u);
+    EXPECT_EQ(doc.m_nResponseTimeout, 50u);
+    EXPECT_EQ(doc.m_nDelayAfterSend, 0u);
+    doc.m_nSyncPeriodHours = 0;
+    doc.ApplyCommunicationSettings();  // no units: nothing opens, no message
+    EXPECT_TRUE(doc.m_bConfigured);
+    EXPECT_FALSE(doc.m_bPeriodicSync);
+    EXPECT_TRUE(doc.IsModified());
+    doc.PrepareCommunicationSettings();
+    EXPECT_EQ(host.Boxes().size(), 1u);
+}

@@ -1,0 +1,401 @@
+// CUnitSetDocBase: the data side of a unit-set document, the configuration
+// of one network of control units: link and archiving settings, groups,
+// programs, the current selections, the document's life from construction
+// to closing, the automatic save and the 5-second worker. The two families
+// (CGKavrelSetDoc, CKavrelSetDoc) derive from CUnitSetDoc<unit class> below
+// and add what differs: their settings, file layout, worker steps and link.
+//
+// Locks: m_csUnits guards the unit list and its cursor, the operation status
+// and the pending-byte totals; m_csLists guards groups and programs and is
+// taken only on the user-interface thread. m_csUnits is always taken before
+// a unit's own lock, never while one is held. The section masks of the
+// network connections have a lock of their own that is never held while
+// another lock is taken, so that the link thread can flag a section.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config/archive_sink.h"
+#include "config/doc_host.h"
+#include "foundation/archive.h"
+#include "foundation/key_list.h"
+#include "platform/event.h"
+#include "platform/win_types.h"
+#include "units/group_record.h"
+#include "units/program.h"
+#include "units/unit_common.h"
+#include "units/unit_lock.h"
+
+// Sections of a document that the network connections receive.
+inline constexpr BYTE DOCSECT_UNITS = 0;
+inline constexpr BYTE DOCSECT_GROUPS = 1;
+inline constexpr BYTE DOCSECT_PROGRAMS = 2;
+inline constexpr BYTE DOCSECT_UNITLIST = 3;
+inline constexpr BYTE DOCSECT_LINK = 4;
+inline constexpr BYTE DOCSECT_STATUS = 5;
+// A new connection of a server first gets the link state and the status.
+inline constexpr DWORD kNewClientDocMask = (1u << DOCSECT_LINK) | (1u << DOCSECT_STATUS);
+
+// String ids of the documents.
+enum : UINT {
+    IDS_DOC_WARNING = 58022,
+    IDS_DOC_ERROR = 58023,
+    IDS_DOC_OUT_OF_MEMORY = 58037,
+    IDS_DOC_UNKNOWN_FORMAT = 58067,
+    IDS_DOC_STATUS_DISCONNECTED = 58068,
+    IDS_DOC_UNSENT_DATA = 58081,
+    IDS_DOC_BASIC_PROGRAM = 58137,
+    IDS_DOC_PROGRAM_NAME = 58027,
+    IDS_DOC_WORKER_G = 12131,
+    IDS_DOC_WORKER = 12132,
+    IDS_DOC_OPEN_FAILED = 59101,
+    IDS_DOC_BAD_FILE = 59102,
+    IDS_DOC_SAVE_FAILED = 59103,
+    IDS_DOC_LINK_FAILED = 59104,
+    IDS_DOC_COMM_CAPTION = 58080,
+    IDS_DOC_NEWER_MODEL = 59106,
+};
+
+class CUnitSetDocBase {
+public:
+    static constexpr unsigned kWorkerCycleMs = 5000;
+    static constexpr WORD kNoAccessSlot = 0xFFFF;
+    static constexpr DWORD kMsPerHour = 3'600'000;
+
+    explicit CUnitSetDocBase(IDocHost* host);
+    virtual ~CUnitSetDocBase();
+    CUnitSetDocBase(const CUnitSetDocBase&) = delete;
+    CUnitSetDocBase& operator=(const CUnitSetDocBase&) = delete;
+
+    IDocHost& Host() { return *m_pHost; }
+
+    // ---- The document's life (user-interface thread) --------------------
+    virtual BOOL OnNewDocument();
+    // Reads the file (an empty file leaves the document as constructed),
+    // then opens the link and starts the worker. FALSE (with the error shown
+    // and the document emptied) when the file cannot be read whole.
+    virtual BOOL OnOpenDocument(const std::string& path);
+    // Writes the file atomically; FALSE (shown) when it could not be written.
+    virtual BOOL OnSaveDocument(const std::string& path);
+    // The window closes or the program ends: end event, worker stopped, a
+    // modified set with a file saved once more, contents deleted.
+    virtual void OnCloseDocument();
+    virtual void DeleteContents();
+    // FALSE keeps the window open.
+    virtual BOOL CanCloseFrame();
+    // Never asks: requests the automatic save of a modified set with a file.
+    BOOL SaveModified();
+    // Called once a second by the application: serves a requested save.
+    BOOL DoPendingAutoSave();
+    BOOL IsAutoSavePending() const { return m_bAutoSavePending.load(); }
+
+    virtual void Serialize(CArchive& ar) = 0;
+
+    void SetTitle(const std::string& title);
+    const std::string& GetTitle() const { return m_strTitle; }
+    void SetPathName(const std::string& path);
+    const std::string& GetPathName() const { return m_strPathName; }
+    bool IsModified() const { return m_bModified.load(); }
+    void SetModifiedFlag(bool modified = true);
+    bool IsUntitled() const { return m_bUntitled; }
+
+    // ---- Views --------------------------------------------------------------
+    // Posts WM_DOC_CHANGED to the views; takes no lock (any thread).
+    void NotifyViews(WORD unitIndex, BOOL bModified);
+    void UpdateAllViews(DWORD hint) { m_pHost->UpdateAllViews(hint); }
+
+    // ---- Worker ---------------------------------------------------------------
+    BOOL StartWorker();
+    void StopWorker();
+    bool IsWorkerRunning() const { return m_pWorkerThread.joinable(); }
+    // One pass of the worker cycle; tests drive it by hand.
+    void RunWorkerPass(bool lastPass);
+    // The time between the starts of two passes (tests shorten it).
+    void SetWorkerCycleMs(unsigned ms) { m_nWorkerCycleMs = ms ? ms : kWorkerCycleMs; }
+
+    // ---- Operation status (link thread) and pending totals ---------------------
+    void SetOperationStatus(UINT textId, WORD address, DWORD value1, DWORD value2);
+    struct OperationStatus {
+        UINT textId;
+        WORD address, value1, value2;
+    };
+    OperationStatus GetOperationStatus();
+    // Recomputes m_nPendingRead/Write from the units (not in client mode).
+    virtual void UpdatePendingCounts() = 0;
+
+    // ---- Section masks of the network connections -------------------------------
+    void SetClientCount(WORD n);
+    WORD GetClientCount();
+    // client kAllClients with bAllOthers: every connection.
+    void SetClientFlag(WORD client, BYTE section, BOOL bSet, BOOL bAllOthers);
+    DWORD GetClientMask(WORD client);
+
+    // ---- Programs and groups (user-interface thread, m_csLists) ------------------
+    // A program under the smallest free key, selected; nullptr when no
+    // record could be made (*pKey still receives the key).
+    CProgram* AddProgram(int type, WORD* pKey, const BYTE* data);
+    WORD SmallestFreeProgramKey();
+
+    // ---- Members (names as the rest of the program uses them) ---------------------
+    std::string m_strName;
+    BOOL m_bConfigured = FALSE;
+    BOOL m_bShowConsumption = FALSE;
+    BOOL m_bUntitled = TRUE;
+    std::recursive_mutex m_csUnits;
+    std::recursive_mutex m_csLists;
+    CKeyList<CGroupRecord> m_groups;
+    CKeyList<CProgram> m_programs;
+    DWORD m_nPendingRead = 0;
+    DWORD m_nPendingWrite = 0;
+    int m_nSelRoom = -1;
+    int m_nSelGroup = 0;
+    int m_nSelProgram = -1;
+    // G: the link is connected; older: the link handle (nonzero = open).
+    DWORD m_bConnected = 0;
+    int m_nListMode = 1;
+
+    // Link settings shared by both families (defaults set by the family).
+    std::string m_strPort = "COM2";
+    DWORD m_nBaudRate = 0;
+    BYTE m_nDataBits = 8;
+    BYTE m_nParity = 0;
+    BYTE m_nStopBits = 0;
+    DWORD m_nDtrControl = 0;
+    DWORD m_nRtsControl = 0;
+    BOOL m_bWaitDsr = FALSE;
+    BOOL m_bWaitCts = FALSE;
+    DWORD m_nTransmission = 0;
+    BOOL m_bFifo = TRUE;
+    BOOL m_bSyncAfterConnect = TRUE;
+    BOOL m_bCapture = FALSE;
+    std::string m_strCaptureFile;
+    BOOL m_bPeriodicSync = TRUE;
+    BYTE m_nSyncPeriodHours = 2;
+    std::atomic<DWORD> m_dwLastSyncTick{0};
+    DWORD m_nResponseTimeout = 0;
+    DWORD m_nDelayBeforeSend = 0;
+    DWORD m_nAccessPeriod = 0;
+    DWORD m_nForbiddenBand = 0;
+
+    BOOL m_bDragSource = FALSE;
+    UINT m_nStatusId = IDS_DOC_STATUS_DISCONNECTED;
+    WORD m_wStatusAddress = 0;
+    WORD m_wStatusValue1 = 0;
+    WORD m_wStatusValue2 = 0;
+
+    BOOL m_bArchActual = FALSE;
+    BOOL m_bLogEvents = FALSE;
+    BOOL m_bArchDesired = FALSE;
+    BOOL m_bArchConsumption = FALSE;
+    DWORD m_nPeriodActual = 5;
+    DWORD m_nPeriodDesired = 30;
+    DWORD m_nPeriodConsumption = 0;
+    DWORD m_wLastAccessSlot = kNoAccessSlot;
+    BOOL m_bWriteAllOnOpen = FALSE;
+
+    // ---- Time helpers of the worker and the archive entry points ---------------
+    static DWORD MinuteOfMonth(const SYSTEMTIME& t) {
+        return (static_cast<DWORD>(t.wDay) * 24 + t.wHour) * 60 + t.wMinute;
+    }
+    // A period of 0 (from a file or a dialog) is replaced by the default, so
+    // that no slot computation divides by zero.
+    static DWORD SafePeriod(DWORD period, DWORD fallback) { return period ? period : fallback; }
+
+protected:
+    // Family parts.
+    virtual void ResetSettings() = 0;
+    virtual unsigned WorkerNameId() const = 0;
+    virtual DWORD DefaultAccessPeriod() const = 0;
+    // Step 3 of a worker pass, under m_csUnits. Returns early (unless
+    // lastPass) when the stop was requested between two units.
+    virtual void WorkerUnitPass(bool changed, bool forced, bool lastPass) = 0;
+    virtual void RequestTimeSyncAll() = 0;
+    virtual void MarkAllUnitsForWriting() = 0;
+    virtual BOOL AnyUnitHasPendingWrite() = 0;
+    virtual void RemoveAllUnits() = 0;
+    virtual DWORD UnitCount() = 0;
+    // After the file was read and the name set (G: the back-fill).
+    virtual void OnFileLoaded() {}
+    // Opening at OnOpenDocument (G: serial links only).
+    virtual bool OpensLinkOnFileOpen() const { return true; }
+    virtual BOOL OpenLink() = 0;
+    virtual void CloseLink() = 0;
+    virtual void DestroyLink() = 0;
+
+    void LogEvent(WORD code);
+    IArchiveSink& Sink() { return CurrentArchiveSink(); }
+    // True in a pass that should break off because the stop was requested.
+    bool PassAbandoned(bool lastPass) const { return !lastPass && m_hStopWorker && m_hStopWorker->IsSet(); }
+
+    // Serialisation pieces shared by both families.
+    void SerializeLinkFields(CArchive& ar);
+    void SerializeLists(CArchive& ar, WORD version);
+    // A count read from a file: at most what the remaining bytes can hold
+    // with records of at least minBytes each; else the file is refused.
+    static WORD CheckedCount(CArchive& ar, WORD count, unsigned minBytes);
+    // Set by Serialize when the version word is outside the family's range.
+    bool m_bUnknownFormat = false;
+
+    IDocHost* m_pHost;
+
+private:
+    void WorkerProc();
+    BOOL ReadFile(const std::string& path);
+
+    std::string m_strTitle;
+    std::string m_strPathName;
+    std::atomic<bool> m_bModified{false};
+    std::atomic<bool> m_bAutoSavePending{false};
+
+    std::thread m_pWorkerThread;
+    std::unique_ptr<platform::Event> m_hStopWorker;
+    unsigned m_nWorkerCycleMs = kWorkerCycleMs;
+
+    std::mutex m_csMasks;
+    std::vector<DWORD> m_clientMasks;
+};
+
+// The unit list of one family: a CKeyList of owned unit pointers in list
+// order, always walked under m_csUnits.
+template <typename TUnit>
+class CUnitSetDoc : public CUnitSetDocBase {
+public:
+    using CUnitSetDocBase::CUnitSetDocBase;
+    ~CUnitSetDoc() override { DestroyUnits(); }
+
+    TUnit* GetFirstUnit() {
+        std::lock_guard lock(m_csUnits);
+        TUnit** p = m_units.First();
+        return p ? *p : nullptr;
+    }
+    TUnit* GetNextUnit() {
+        std::lock_guard lock(m_csUnits);
+        TUnit** p = m_units.Next();
+        return p ? *p : nullptr;
+    }
+    // Only the low 16 bits are the position, so a room selection shifted
+    // right by 16 can be passed as it is.
+    TUnit* GetUnitByIndex(int position) {
+        std::lock_guard lock(m_csUnits);
+        const WORD wanted = static_cast<WORD>(position & 0xFFFF);
+        WORD i = 0;
+        for (TUnit** p = m_units.First(); p; p = m_units.Next(), ++i)
+            if (i == wanted) return *p;
+        return nullptr;
+    }
+    TUnit* GetUnitByAddress(WORD address) {
+        std::lock_guard lock(m_csUnits);
+        for (auto& node : m_units)
+            if (node.record && UnitAddress(*node.record) == address) return node.record;
+        return nullptr;
+    }
+    // Takes ownership; key 0xFFFF appends after the last key. A key already
+    // present takes the new unit (the old one is destroyed).
+    BOOL AddUnit(WORD key, TUnit* unit) {
+        if (!unit) return FALSE;
+        std::lock_guard lock(m_csUnits);
+        if (key == 0xFFFF) key = m_units.Tail() ? static_cast<WORD>(m_units.Tail()->key + 1) : 1;
+        TUnit* old = nullptr;
+        if (TUnit** p = m_units.Find(key)) old = *p;
+        if (!m_units.Insert(key)) return FALSE;
+        *m_units.Current() = unit;
+        delete old;
+        return TRUE;
+    }
+    void RemoveUnit(int position) {
+        std::lock_guard lock(m_csUnits);
+        TUnit* unit = GetUnitByIndex(position);
+        if (!unit) return;
+        const WORD key = m_units.CurrentKey();
+        m_units.Remove(key);
+        delete unit;
+    }
+    DWORD GetUnitCount() {
+        std::lock_guard lock(m_csUnits);
+        return m_units.GetCount();
+    }
+    template <typename F>
+    void ForEachUnit(F&& f) {
+        std::lock_guard lock(m_csUnits);
+        for (auto& node : m_units)
+            if (node.record) f(*node.record);
+    }
+
+    void UpdatePendingCounts() override {
+        std::lock_guard lock(m_csUnits);
+        DWORD read = 0, write = 0;
+        for (auto& node : m_units) {
+            UINT r = 0, w = 0;
+            if (node.record) node.record->GetPendingCounts(&r, &w);
+            read += r;
+            write += w;
+        }
+        m_nPendingRead = read;
+        m_nPendingWrite = write;
+    }
+
+protected:
+    static WORD UnitAddress(TUnit& unit) {
+        CUnitLock lock(unit.Mutex());
+        return lock ? unit.m_wAddress : 0xFFFF;
+    }
+    void RequestTimeSyncAll() override {
+        ForEachUnit([](TUnit& u) { u.RequestCommand(UNITCMD_SYNCTIME); });
+    }
+    void MarkAllUnitsForWriting() override {
+        ForEachUnit([](TUnit& u) { u.MarkAllBlocks(BLOCK_WRITE); });
+    }
+    BOOL AnyUnitHasPendingWrite() override {
+        BOOL any = FALSE;
+        ForEachUnit([&](TUnit& u) {
+            if (u.HasPendingWrite()) any = TRUE;
+        });
+        return any;
+    }
+    DWORD UnitCount() override { return GetUnitCount(); }
+    void RemoveAllUnits() override {
+        std::lock_guard lock(m_csUnits);
+        DestroyUnits();
+    }
+
+    // The unit count and records; units get the keys 0, 1, 2 ... at loading.
+    void SerializeUnits(CArchive& ar, WORD version, unsigned minRecordBytes) {
+        std::lock_guard lock(m_csUnits);
+        if (ar.IsStoring()) {
+            ar << static_cast<WORD>(m_units.GetCount());
+            for (auto& node : m_units) node.record->Serialize(ar, version);
+            return;
+        }
+        WORD count = 0;
+        ar >> count;
+        count = CheckedCount(ar, count, minRecordBytes);
+        for (WORD i = 0; i < count; ++i) {
+            std::unique_ptr<TUnit> unit(new (std::nothrow) TUnit);
+            if (!unit) {
+                m_pHost->MessageBox(IDS_DOC_OUT_OF_MEMORY, IDS_DOC_ERROR, MB_ICONHAND, kNoTimeout);
+                // The records that follow cannot be skipped without reading
+                // them: the file is refused rather than half-loaded.
+                throw CArchiveException(CArchiveException::generic);
+            }
+            unit->Serialize(ar, version);
+            if (!AddUnit(i, unit.get())) throw CArchiveException(CArchiveException::generic);
+            unit.release();
+        }
+    }
+
+    CKeyList<TUnit*> m_units;
+
+private:
+    void DestroyUnits() {
+        for (auto& node : m_units) {
+            delete node.record;
+            node.record = nullptr;
+        }
+        m_units.RemoveAll();
+    }
+};
