@@ -40,6 +40,9 @@ public:
     // ---- Link ----------------------------------------------------------------
     BOOL OpenLink() override;
     void CloseLink() override;
+    void WakeLink() override {
+        if (m_pLink && m_bConnected) m_pLink->Wake();
+    }
     // WM_LINK_DOWN, handed back by the host on the user-interface thread.
     void OnLinkDown(DWORD wParam, DWORD handle);
     // "Servis/Připnout komunikaci" and its check mark.

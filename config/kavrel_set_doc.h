@@ -27,6 +27,9 @@ public:
     // ---- Link ----------------------------------------------------------------
     BOOL OpenLink() override;
     void CloseLink() override;
+    void WakeLink() override {
+        if (m_pLink && m_bConnected) m_pLink->Wake();
+    }
     // The start of the communication settings: a set not yet configured is
     // asked whether it drives the newer model, whose settings are preset.
     void PrepareCommunicationSettings();

@@ -24,7 +24,7 @@ CNullDocHost g_nullHost;
 }  // namespace
 
 CUnitSetDocBase::CUnitSetDocBase(IDocHost* host) : m_pHost(host ? host : &g_nullHost) {
-    SetClientCount(units::GetNetClientCount());
+    ResizeMasks(units::GetNetClientCount());
 }
 
 CUnitSetDocBase::~CUnitSetDocBase() {
@@ -296,10 +296,21 @@ CUnitSetDocBase::OperationStatus CUnitSetDocBase::GetOperationStatus() {
 // ---------------------------------------------------------------------------
 // Section masks
 
-void CUnitSetDocBase::SetClientCount(WORD n) {
-    const DWORD fresh = units::IsNetClientMode() ? 0 : kNewClientDocMask;
+void CUnitSetDocBase::ResizeMasks(WORD n) {
+    const bool client = units::IsNetClientMode();
     std::lock_guard lock(m_csMasks);
-    m_clientMasks.resize(n, fresh);
+    if (n > m_clientMasks.size()) {
+        m_clientMasks.assign(n, client ? 0 : kNewClientDocMask);
+    } else {
+        m_clientMasks.resize(n);
+        if (!client)
+            for (DWORD& mask : m_clientMasks) mask |= kNewClientDocMask;
+    }
+}
+
+void CUnitSetDocBase::SetClientCount(WORD n) {
+    ResizeMasks(n);
+    SetUnitsClientCount(n);
 }
 
 WORD CUnitSetDocBase::GetClientCount() {

@@ -35,7 +35,9 @@
 inline constexpr BYTE DOCSECT_UNITS = 0;
 inline constexpr BYTE DOCSECT_GROUPS = 1;
 inline constexpr BYTE DOCSECT_PROGRAMS = 2;
-inline constexpr BYTE DOCSECT_UNITLIST = 3;
+// Unit data travel in the units' own masks; this bit never stands in a
+// document mask.
+inline constexpr BYTE DOCSECT_UNITDATA = 3;
 inline constexpr BYTE DOCSECT_LINK = 4;
 inline constexpr BYTE DOCSECT_STATUS = 5;
 // A new connection of a server first gets the link state and the status.
@@ -129,6 +131,8 @@ public:
     virtual void UpdatePendingCounts() = 0;
 
     // ---- Section masks of the network connections -------------------------------
+    // Sizes the masks to the network's connection slots and every unit's
+    // masks with them.
     void SetClientCount(WORD n);
     WORD GetClientCount();
     // client kAllClients with bAllOthers: every connection.
@@ -226,6 +230,13 @@ protected:
     virtual BOOL OpenLink() = 0;
     virtual void CloseLink() = 0;
     virtual void DestroyLink() = 0;
+    virtual void SetUnitsClientCount(WORD n) = 0;
+
+public:
+    // Tells an open link that unit data or requests were marked.
+    virtual void WakeLink() = 0;
+
+protected:
 
     void LogEvent(WORD code);
     IArchiveSink& Sink() { return CurrentArchiveSink(); }
@@ -246,6 +257,7 @@ protected:
 private:
     void WorkerProc();
     BOOL ReadFile(const std::string& path);
+    void ResizeMasks(WORD n);
 
     std::string m_strTitle;
     std::string m_strPathName;
@@ -358,6 +370,9 @@ protected:
         return any;
     }
     DWORD UnitCount() override { return GetUnitCount(); }
+    void SetUnitsClientCount(WORD n) override {
+        ForEachUnit([n](TUnit& u) { u.SetClientCount(n); });
+    }
     void RemoveAllUnits() override {
         std::lock_guard lock(m_csUnits);
         DestroyUnits();

@@ -236,3 +236,45 @@ TEST_F(SetDocTest, TheLinkStatusNeverWaitsForTheListLock) {
     EXPECT_TRUE(doc.GetClientMask(0) & (1u << DOCSECT_STATUS));
     EXPECT_TRUE(doc.GetClientMask(1) & (1u << DOCSECT_STATUS));
 }
+
+TEST_F(SetDocTest, AChangeReachesTheFileAfterTheNextWorkerCycle) {
+    const std::string path = SavedSet<CGKavrelSetDoc, CGControlUnit>("c.gsf");
+    CGKavrelSetDoc doc(&host);
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    doc.m_nPeriodActual = 10;
+    doc.SetModifiedFlag(true);
+    const auto changed = std::chrono::steady_clock::now();
+    // The application's once-a-second idle call; with the 5-second worker
+    // cycle the save is served within about 6 seconds of the change.
+    ASSERT_TRUE(WaitFor([&] {
+        if (doc.DoPendingAutoSave()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(990));
+        return false;
+    }));
+    EXPECT_GE(std::chrono::steady_clock::now() - changed, std::chrono::milliseconds(4000));
+    CGKavrelSetDoc check(&host);
+    ASSERT_TRUE(check.OnOpenDocument(path));
+    EXPECT_EQ(check.m_nPeriodActual, 10u);
+    check.OnCloseDocument();
+    doc.OnCloseDocument();
+}
+
+TEST_F(SetDocTest, ConnectionMasksStartWithLinkAndStatusAndFollowTheSlotCount) {
+    CKavrelSetDoc doc(&host);
+    auto* unit = new CControlUnit;
+    doc.AddUnit(0, unit);
+    ASSERT_EQ(doc.GetClientCount(), 2);
+    EXPECT_EQ(doc.GetClientMask(1), kNewClientDocMask);
+    doc.SetClientFlag(1, DOCSECT_LINK, FALSE, FALSE);
+    doc.SetClientFlag(1, DOCSECT_STATUS, FALSE, FALSE);
+    doc.SetClientFlag(kAllClients, DOCSECT_GROUPS, TRUE, TRUE);
+    EXPECT_EQ(doc.GetClientMask(0), kNewClientDocMask | (1u << DOCSECT_GROUPS));
+    EXPECT_EQ(doc.GetClientMask(1), 1u << DOCSECT_GROUPS);
+    doc.SetClientFlag(0, DOCSECT_GROUPS, TRUE, TRUE);  // all but the sender
+    doc.SetClientCount(1);
+    EXPECT_EQ(doc.GetClientCount(), 1);
+    EXPECT_EQ(doc.GetClientMask(1), 0u);
+    doc.SetClientCount(3);
+    EXPECT_EQ(doc.GetClientMask(2), kNewClientDocMask);
+    EXPECT_EQ(unit->GetClientCount(), 3);
+}
