@@ -306,8 +306,9 @@ public:
             if (node.record && UnitAddress(*node.record) == address) return node.record;
         return nullptr;
     }
-    // Takes ownership; key 0xFFFF appends after the last key. A key already
-    // present takes the new unit (the old one is destroyed).
+    // Takes ownership (on FALSE the caller keeps the unit); key 0xFFFF
+    // appends after the last key. A key already present keeps its node,
+    // which takes the new unit; the unit it held is destroyed.
     BOOL AddUnit(WORD key, TUnit* unit) {
         if (!unit) return FALSE;
         std::lock_guard lock(m_csUnits);
@@ -316,7 +317,7 @@ public:
         if (TUnit** p = m_units.Find(key)) old = *p;
         if (!m_units.Insert(key)) return FALSE;
         *m_units.Current() = unit;
-        delete old;
+        if (old != unit) delete old;
         return TRUE;
     }
     void RemoveUnit(int position) {

@@ -129,6 +129,14 @@ TEST_F(SetDocTest, TheUnitListAppendsFindsByAddressAndTakesTheLowWordAsPosition)
     EXPECT_EQ(doc.GetFirstUnit()->m_wAddress, 10);
     EXPECT_EQ(doc.GetNextUnit()->m_wAddress, 20);
     const int living = CGControlUnit::GetLivingCount();
+    auto* replacement = new CGControlUnit;
+    replacement->m_wAddress = 21;
+    ASSERT_TRUE(doc.AddUnit(2, replacement));  // keys 1, 2, 3: the second node
+    EXPECT_EQ(doc.GetUnitByIndex(1), replacement);
+    EXPECT_EQ(doc.GetUnitCount(), 3u);
+    EXPECT_EQ(CGControlUnit::GetLivingCount(), living);
+    ASSERT_TRUE(doc.AddUnit(2, replacement));
+    EXPECT_EQ(doc.GetUnitByIndex(1)->m_wAddress, 21);
     doc.RemoveUnit(1);
     EXPECT_EQ(CGControlUnit::GetLivingCount(), living - 1);
     EXPECT_EQ(doc.GetUnitByIndex(1)->m_wAddress, 30);
