@@ -466,7 +466,8 @@ private:
                 const auto deadline = Clock::now() + std::chrono::milliseconds(o_.commandTimeoutMs);
                 while (ReadLine(&line, MsLeft(deadline), false) == Got::Line) {
                     const ModemReply reply = ClassifyModemReply(line);
-                    if (reply == ModemReply::Ok || reply == ModemReply::Error) break;
+                    if (reply == ModemReply::Ok || reply == ModemReply::Error || reply == ModemReply::NoCarrier)
+                        break;
                 }
             }
         }

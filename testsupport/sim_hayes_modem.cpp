@@ -242,10 +242,13 @@ void CSimHayesModem::FromComputer(const char* data, std::size_t n) {
             const std::string line = line_;
             line_.clear();
             CommandLine(line);
-            if (mode_ != Mode::Command && mode_ != Mode::OnlineCommand) {
-                line_.clear();
-                return;  // the rest of the input is not a command
+            if (mode_ == Mode::Dialling && i + 1 < n) {
+                // What follows the dial command stops the dialling at once.
+                mode_ = Mode::Command;
+                Result("NO CARRIER");
+                return;
             }
+            if (mode_ != Mode::Command && mode_ != Mode::OnlineCommand) return;
         } else if (c != '\n' && line_.size() < 256) {
             line_ += c;
         }
