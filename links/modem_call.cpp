@@ -516,6 +516,7 @@ ModemCallResult CModemCall::Start(int line, const std::string* dialString, DoneF
         }
     }
     auto shared = std::make_shared<Shared>();
+    line_ = line;
     shared->active = true;
     shared->released.Reset();
     shared_ = shared;
@@ -564,6 +565,11 @@ bool CModemCall::WaitSetUp(int timeoutMs) {
 ModemCallResult CModemCall::Result() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return shared_->result;
+}
+
+int CModemCall::Line() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return line_;
 }
 
 bool CModemCall::IsConnected() const {

@@ -128,6 +128,8 @@ public:
     bool WaitSetUp(int timeoutMs);
 
     ModemCallResult Result() const;
+    // The line of the current or last call; -1 before the first.
+    int Line() const;
     bool IsConnected() const;
     // A set-up runs or a call is up.
     bool IsActive() const;
@@ -150,4 +152,5 @@ private:
     mutable std::mutex mutex_;
     std::thread thread_;
     StatusFn status_;
+    int line_ = -1;
 };
