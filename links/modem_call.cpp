@@ -226,7 +226,7 @@ public:
             Wipe(dial);
             if (init == ModemCallResult::ModemSilent) Report(IDS_MODEM_SILENT);
             if (init == ModemCallResult::LineClosed) Report(IDS_MODEM_LINE_CLOSED);
-            Release(false);
+            ReleaseLine(false);
             return Finish(init, false);
         }
 
@@ -244,10 +244,10 @@ public:
         if (outcome != ModemCallResult::Connected) {
             if (outcome == ModemCallResult::LineClosed) {
                 Report(IDS_MODEM_LINE_CLOSED);
-                Release(false);
+                ReleaseLine(false);
                 return Finish(outcome, false);
             }
-            Release(false);
+            ReleaseLine(false);
             return Finish(outcome, true);
         }
 
@@ -261,13 +261,13 @@ public:
         const int reason = s_->endReason.load();
         if (reason == Shared::kReasonGone) {
             Report(IDS_MODEM_LINE_CLOSED);
-            Release(false);
+            ReleaseLine(false);
             End(false);
             return;
         }
         if (reason == Shared::kReasonFarEnd) Report(IDS_MODEM_DISCONNECTED);
         // Still online unless the far end has gone: leave data mode first.
-        Release(reason == Shared::kReasonNone);
+        ReleaseLine(reason == Shared::kReasonNone);
         End(true);
     }
 
@@ -323,7 +323,8 @@ private:
 
     // Sends a command and waits for OK. Connected stands for OK here.
     ModemCallResult Command(const std::string& text) {
-        if (!Send(text + "\r")) return ModemCallResult::LineClosed;
+        // A modem that holds CTS off takes no command: it is as good as silent.
+        if (!Send(text + "\r")) return ModemCallResult::ModemSilent;
         const auto deadline = Clock::now() + std::chrono::milliseconds(o_.commandTimeoutMs);
         std::string line;
         for (;;) {
@@ -365,34 +366,36 @@ private:
                 case Got::Gone: return ModemCallResult::LineClosed;
                 case Got::Line: break;
             }
-            switch (ClassifyModemReply(line)) {
-                case ModemReply::Connect: rx_.clear(); return ModemCallResult::Connected;
-                case ModemReply::Busy: Report(IDS_MODEM_BUSY); return ModemCallResult::Busy;
-                case ModemReply::NoCarrier: Report(IDS_MODEM_DISCONNECTED); return ModemCallResult::NoCarrier;
-                case ModemReply::NoAnswer: Report(IDS_MODEM_DISCONNECTED); return ModemCallResult::NoAnswer;
-                case ModemReply::NoDialTone: Report(IDS_MODEM_DISCONNECTED); return ModemCallResult::NoDialTone;
-                case ModemReply::Error:
-                case ModemReply::Ok:  // back in command mode without a call
-                    Report(IDS_MODEM_DISCONNECTED);
-                    return ModemCallResult::ModemError;
-                case ModemReply::Ringing: Report(IDS_MODEM_RINGBACK); break;
-                case ModemReply::Progress: Report(IDS_MODEM_PROCEEDING); break;
-                case ModemReply::Ring:
-                case ModemReply::Echo: break;
-                case ModemReply::Other: Report(IDS_MODEM_UNKNOWN); break;
-            }
+            const ModemCallResult r = OnCallState(ClassifyModemReply(line));
+            if (r != ModemCallResult::Pending) return r;
         }
+    }
+
+    // One result line during the set-up: its state text, and the outcome
+    // when the set-up ends with it (Pending while it goes on).
+    ModemCallResult OnCallState(ModemReply reply) {
+        switch (reply) {
+            case ModemReply::Connect: rx_.clear(); return ModemCallResult::Connected;
+            case ModemReply::Busy: Report(IDS_MODEM_BUSY); return ModemCallResult::Busy;
+            case ModemReply::NoCarrier: Report(IDS_MODEM_DISCONNECTED); return ModemCallResult::NoCarrier;
+            case ModemReply::NoAnswer: Report(IDS_MODEM_DISCONNECTED); return ModemCallResult::NoAnswer;
+            case ModemReply::NoDialTone: Report(IDS_MODEM_DISCONNECTED); return ModemCallResult::NoDialTone;
+            case ModemReply::Error:
+            case ModemReply::Ok:  // back in command mode without a call
+                Report(IDS_MODEM_DISCONNECTED);
+                return ModemCallResult::ModemError;
+            case ModemReply::Ringing: Report(IDS_MODEM_RINGBACK); break;
+            case ModemReply::Progress: Report(IDS_MODEM_PROCEEDING); break;
+            case ModemReply::Ring:
+            case ModemReply::Echo: break;
+            case ModemReply::Other: Report(IDS_MODEM_UNKNOWN); break;
+        }
+        return ModemCallResult::Pending;
     }
 
     // Any character stops a modem that is dialling or answering.
     void Abort() {
-        Send("\r");
-        std::string line;
-        const auto deadline = Clock::now() + std::chrono::milliseconds(o_.commandTimeoutMs);
-        while (ReadLine(&line, MsLeft(deadline), false) == Got::Line) {
-            const ModemReply reply = ClassifyModemReply(line);
-            if (reply == ModemReply::NoCarrier || reply == ModemReply::Ok || reply == ModemReply::Error) break;
-        }
+        if (Send("\r")) AwaitFinalReply();
     }
 
     ModemCallResult AnswerLoop() {
@@ -435,44 +438,45 @@ private:
     void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
     // Hangs up (leaving data mode first when online) and closes the device.
-    void Release(bool online) {
+    void ReleaseLine(bool online) {
         s_->lineDead = true;
         s_->ended.Set();
         std::lock_guard<std::mutex> lock(s_->io);
         if (!s_->port) return;
-        if (s_->endReason != Shared::kReasonGone) {
-            if (online) {
-                // A dropped DTR hangs up a modem set to &D2; a device without
-                // modem lines ignores it, so leave data mode by the escape too
-                // unless the carrier is seen to be gone.
-                port_->SetDtr(false);
-                Pause(o_.dtrDropMs);
-                port_->SetDtr(true);
-                if (CarrierState(port_->ReadFd()) != 0) {
+        if (s_->endReason != Shared::kReasonGone) DropCall(online);
+        port_ = nullptr;
+        s_->port.reset();
+    }
+
+    void DropCall(bool online) {
+        if (online) {
+            // A dropped DTR hangs up a modem set to &D2; a device without
+            // modem lines ignores it, so leave data mode by the escape too
+            // unless the carrier is seen to be gone.
+            port_->SetDtr(false);
+            Pause(o_.dtrDropMs);
+            port_->SetDtr(true);
+            if (CarrierState(port_->ReadFd()) != 0) {
+                Pause(o_.guardMs);
+                port_->Purge(true, false);
+                rx_.clear();
+                if (Send("+++")) {
                     Pause(o_.guardMs);
-                    port_->Purge(true, false);
-                    rx_.clear();
-                    if (Send("+++")) {
-                        Pause(o_.guardMs);
-                        std::string line;
-                        const auto deadline = Clock::now() + std::chrono::milliseconds(o_.commandTimeoutMs);
-                        while (ReadLine(&line, MsLeft(deadline), false) == Got::Line)
-                            if (ClassifyModemReply(line) == ModemReply::Ok) break;
-                    }
-                }
-            }
-            if (Send("ATH\r")) {
-                std::string line;
-                const auto deadline = Clock::now() + std::chrono::milliseconds(o_.commandTimeoutMs);
-                while (ReadLine(&line, MsLeft(deadline), false) == Got::Line) {
-                    const ModemReply reply = ClassifyModemReply(line);
-                    if (reply == ModemReply::Ok || reply == ModemReply::Error || reply == ModemReply::NoCarrier)
-                        break;
+                    AwaitFinalReply();
                 }
             }
         }
-        port_ = nullptr;
-        s_->port.reset();
+        if (Send("ATH\r")) AwaitFinalReply();
+    }
+
+    // Reads up to the modem's answer to the last command, at most the command time-out.
+    void AwaitFinalReply() {
+        std::string line;
+        const auto deadline = Clock::now() + std::chrono::milliseconds(o_.commandTimeoutMs);
+        while (ReadLine(&line, MsLeft(deadline), false) == Got::Line) {
+            const ModemReply reply = ClassifyModemReply(line);
+            if (reply == ModemReply::Ok || reply == ModemReply::Error || reply == ModemReply::NoCarrier) break;
+        }
     }
 
     std::shared_ptr<Shared> s_;

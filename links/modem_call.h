@@ -139,7 +139,8 @@ public:
     // call has ended; its descriptor turns readable then too. Destroying it
     // hangs the call up and releases the line.
     std::unique_ptr<platform::ISerialPort> TakePort();
-    // Set when the call has ended or its set-up failed (manual reset).
+    // Set when the call has ended or its set-up failed (manual reset). The
+    // event of the current call: valid until the next Dial or Listen.
     platform::Event& EndedEvent();
 
     struct Shared;

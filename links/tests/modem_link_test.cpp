@@ -158,4 +158,20 @@ TEST_F(ModemLink, OpenNeedsACallConnectedOnTheConfiguredLine) {
     ASSERT_TRUE(owner.WaitFor([this] { return Polled(); }, kLong));
 }
 
+TEST_F(ModemLink, OpenDuringTheDialIsRefusedAndTheDialGoesOn) {
+    modem->SetDialOutcome(CSimHayesModem::DialOutcome::Connect, 1500);
+    ASSERT_EQ(call->Dial(0, s.dialString), ModemCallResult::Pending);
+    ASSERT_TRUE(owner.WaitFor([this] { return owner.StatusCount(IDS_MODEM_DIALLING) > 0; }, kLong));
+    EXPECT_EQ(link.Open(&s), 0u);  // no half-open call for the link
+    EXPECT_EQ(call->Dial(0, s.dialString), ModemCallResult::Refused);
+    ASSERT_TRUE(call->WaitSetUp(kLong));
+    ASSERT_EQ(call->Result(), ModemCallResult::Connected);
+    const WORD addresses[] = {1};
+    const MZRLUNITLIST list{1, addresses};
+    link.SetUnitList(&list);
+    EXPECT_NE(link.Open(&s), 0u);
+    ASSERT_TRUE(owner.WaitFor([this] { return Polled(); }, kLong));
+    EXPECT_EQ(modem->DialledNumbers().size(), 1u);
+}
+
 }  // namespace
