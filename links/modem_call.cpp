@@ -103,6 +103,19 @@ namespace {
 
 using Shared = CModemCall::Shared;
 
+// A modem that loses the carrier leaves data mode with a result line; tail
+// keeps the last bytes seen so that a line split over reads is found too.
+bool SeesNoCarrier(std::string& tail, const BYTE* data, int n) {
+    static constexpr std::string_view kLine = "NO CARRIER\r";
+    for (int i = 0; i < n; ++i) {
+        tail.push_back(static_cast<char>(data[i]));
+        if (tail.size() > 16) tail.erase(0, tail.size() - 16);
+        if (tail.size() >= kLine.size() && std::string_view(tail).substr(tail.size() - kLine.size()) == kLine)
+            return true;
+    }
+    return false;
+}
+
 // The port of a connected call as the link sees it.
 class CModemDataPort : public platform::ISerialPort {
 public:
@@ -136,14 +149,9 @@ public:
             s_->Signal(Shared::kReasonGone);
             return -1;
         }
-        // A modem that loses the carrier leaves data mode with a result line.
-        for (int i = 0; i < n; ++i) {
-            tail_.push_back(static_cast<char>(buffer[i]));
-            if (tail_.size() > 16) tail_.erase(0, tail_.size() - 16);
-            if (tail_.size() >= 11 && tail_.compare(tail_.size() - 11, 11, "NO CARRIER\r") == 0) {
-                s_->Signal(Shared::kReasonFarEnd);
-                return -1;
-            }
+        if (SeesNoCarrier(tail_, buffer, n)) {
+            s_->Signal(Shared::kReasonFarEnd);
+            return -1;
         }
         return n;
     }
@@ -420,11 +428,25 @@ private:
     }
 
     // While connected: the carrier (where the device shows it) and requests
-    // to hang up. The data itself belongs to the link.
+    // to hang up. The data itself belongs to the link once it has the port.
     void Watch() {
         bool carrierSeen = false;
+        std::string tail;
         for (;;) {
             if (platform::WaitAny({&s_->stop}, o_.carrierCheckMs) == 0) return;
+            if (!s_->portTaken) {
+                // Until the link takes the port, a hang-up shows only here;
+                // what else arrives would be purged by the link anyway.
+                std::lock_guard<std::mutex> lock(s_->io);
+                if (!s_->portTaken) {
+                    BYTE buffer[256];
+                    const int n = port_->Read(buffer, sizeof buffer);
+                    if (n < 0 || SeesNoCarrier(tail, buffer, n)) {
+                        s_->Signal(n < 0 ? Shared::kReasonGone : Shared::kReasonFarEnd);
+                        return;
+                    }
+                }
+            }
             const int carrier = CarrierState(port_->ReadFd());
             if (carrier == 1) carrierSeen = true;
             // A cable without DCD reads off for ever: only a drop counts.

@@ -401,4 +401,19 @@ TEST_F(ModemToUnit, DeviceThatGoesAwayClosesTheLine) {
     EXPECT_EQ(rec_.Texts().back(), IDS_MODEM_LINE_CLOSED);
 }
 
+TEST_F(ModemToUnit, HangUpBeforeThePortIsTakenEndsTheCall) {
+    CModemCall call(TestOptions());
+    call.SetStatusCallback(rec_.Status());
+    ASSERT_EQ(call.Dial(1, "1", rec_.Done()), ModemCallResult::Pending);
+    ASSERT_TRUE(rec_.WaitDone());
+    ASSERT_EQ(rec_.result, ModemCallResult::Connected);
+    modemToBus_.DropCarrier();
+    EXPECT_TRUE(call.EndedEvent().Wait(kLong));
+    ASSERT_TRUE(rec_.WaitText(IDS_MODEM_IDLE));
+    const auto texts = rec_.Texts();
+    EXPECT_EQ(std::vector<UINT>(texts.end() - 2, texts.end()),
+              (std::vector<UINT>{IDS_MODEM_DISCONNECTED, IDS_MODEM_IDLE}));
+    EXPECT_EQ(call.TakePort(), nullptr);
+}
+
 }  // namespace
