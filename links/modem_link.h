@@ -7,7 +7,7 @@
 #include "links/modem_call.h"
 #include "links/mzrl_link.h"
 
-// Serial configurations (TAPI line negative) open their port as usual; a
+// Serial configurations (modem line negative) open their port as usual; a
 // modem configuration gets the port of `call` when the call is connected on
 // the configured line, else no port (Open fails). The call must outlive the
 // link's Open.
