@@ -140,6 +140,17 @@ TEST_F(ModemLink, FarEndHangingUpDuringPollingTakesTheLinkDown) {
     EXPECT_EQ(modem->HangUps(), 0);
 }
 
+TEST_F(ModemLink, FarEndHangingUpWhileTheLinkIdlesTakesItDownAtOnce) {
+    const DWORD handle = DialAndOpen();
+    ASSERT_NE(handle, 0u);
+    ASSERT_TRUE(owner.WaitFor([this] { return Polled(); }, kLong));
+    // Nothing more to do: the link waits for its next window, a minute away.
+    modem->DropCarrier();
+    ASSERT_TRUE(owner.WaitFor([this] { return !owner.LinkDowns().empty(); }, kLong));
+    EXPECT_EQ(owner.LinkDowns().front(), (std::pair<DWORD, DWORD>{0, handle}));
+    link.Close();
+}
+
 TEST_F(ModemLink, OpenNeedsACallConnectedOnTheConfiguredLine) {
     const WORD addresses[] = {1};
     const MZRLUNITLIST list{1, addresses};
