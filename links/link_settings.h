@@ -33,7 +33,7 @@ struct MzrlLinkSettings {
     DWORD replyTimeout = 0;  // ms
     DWORD waitBeforeSending = 0;
     DWORD period = 0;        // bus period
-    DWORD unitBusTime = 0;   // the units' part at the start of each period
+    DWORD unitBusTime = 0;   // the units' share at the start of each period
     DWORD captureOn = 0;
     const char* captureFile = nullptr;
     int tapiLine = -1;  // -1: the serial port named in port
