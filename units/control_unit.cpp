@@ -8,10 +8,8 @@
 #include "foundation/parsing.h"
 #include "platform/clock.h"
 #include "res/string_table.h"
-#include "units/control_unit_lock.h"
+#include "units/unit_lock.h"
 #include "units/unit_host.h"
-
-using units::CUnitLock;
 
 namespace {
 
@@ -442,7 +440,7 @@ BOOL CControlUnit::GetArchiveValues(WORD address, BYTE* pKind, WORD* values, UIN
 // Client masks and network sections
 
 void CControlUnit::SetClientCount(WORD n) {
-    CUnitLock lock(m_lock, CUnitLock::unlimited);
+    CUnitLock lock(m_lock, CUnitLock::Unlimited{});
     const bool client = units::IsNetClientMode();
     if (n > m_wClientCount) {
         m_pClientMasks = std::make_unique<DWORD[]>(n);
@@ -455,13 +453,23 @@ void CControlUnit::SetClientCount(WORD n) {
     }
 }
 
+WORD CControlUnit::GetClientCount() {
+    CUnitLock lock(m_lock, CUnitLock::Unlimited{});
+    return m_wClientCount;
+}
+
+DWORD CControlUnit::GetClientMask(WORD client) {
+    CUnitLock lock(m_lock, CUnitLock::Unlimited{});
+    return m_pClientMasks && client < m_wClientCount ? m_pClientMasks[client] : 0;
+}
+
 void CControlUnit::MarkClientStatusChanged(WORD client) {
-    CUnitLock lock(m_lock, CUnitLock::unlimited);
+    CUnitLock lock(m_lock, CUnitLock::Unlimited{});
     if (m_pClientMasks && client < m_wClientCount) m_pClientMasks[client] |= kClientStatusBit;
 }
 
 void CControlUnit::SetSectionChanged(WORD client, BYTE section, BOOL bSet, BOOL bAllOthers) {
-    CUnitLock lock(m_lock, CUnitLock::unlimited);
+    CUnitLock lock(m_lock, CUnitLock::Unlimited{});
     if (!m_pClientMasks || section > 31) return;
     const DWORD bit = 1u << section;
     auto apply = [&](WORD i) {
@@ -515,7 +523,7 @@ void CControlUnit::WriteSectionData(int section, CArchive& ar) {
 }
 
 BOOL CControlUnit::WriteNetSection(WORD client, CArchive& ar) {
-    CUnitLock lock(m_lock, CUnitLock::unlimited);
+    CUnitLock lock(m_lock, CUnitLock::Unlimited{});
     if (!m_pClientMasks || client >= m_wClientCount) return FALSE;
     DWORD& mask = m_pClientMasks[client];
     if (mask) {
@@ -539,7 +547,7 @@ BOOL CControlUnit::WriteNetSection(WORD client, CArchive& ar) {
 }
 
 DWORD CControlUnit::ReadNetSection(WORD client, CArchive& ar) {
-    CUnitLock lock(m_lock, CUnitLock::unlimited);
+    CUnitLock lock(m_lock, CUnitLock::Unlimited{});
     if (!m_pClientMasks || client >= m_wClientCount) return kNetSectionRefused;
     WORD section = 0;
     ar >> section;
@@ -635,7 +643,7 @@ DWORD CControlUnit::ReadNetSection(WORD client, CArchive& ar) {
 // File record
 
 void CControlUnit::SerializeData(CArchive& ar, WORD version) {
-    CUnitLock lock(m_lock, CUnitLock::unlimited);
+    CUnitLock lock(m_lock, CUnitLock::Unlimited{});
     if (ar.IsStoring()) {
         ar.Write(m_abPrograms, sizeof m_abPrograms);
         ar.Write(m_abWeek, sizeof m_abWeek);
@@ -658,7 +666,7 @@ void CControlUnit::SerializeData(CArchive& ar, WORD version) {
 }
 
 void CControlUnit::Serialize(CArchive& ar, WORD version) {
-    CUnitLock lock(m_lock, CUnitLock::unlimited);
+    CUnitLock lock(m_lock, CUnitLock::Unlimited{});
     if (ar.IsStoring()) {
         ar << m_wAddress << m_strName;
         if (version >= 0x106) {

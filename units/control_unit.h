@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,6 +18,7 @@
 #include "foundation/archive.h"
 #include "platform/win_types.h"
 #include "units/unit_common.h"
+#include "units/unit_lock.h"
 
 class CControlUnit final {
 public:
@@ -70,7 +72,14 @@ public:
     // Living objects of the class; a new unit takes the count as its address.
     static int GetLivingCount();
 
-    std::recursive_timed_mutex& GetLock() { return m_lock; }
+    // The unit's lock for callers that read or change several members at
+    // once (the link, dialogs, drawings); the operations take it themselves.
+    CUnitMutex& GetLock() { return m_lock; }
+    CUnitMutex& Mutex() { return m_lock; }
+    BOOL Lock(unsigned timeoutMs = kUnitLockTimeoutMs) {
+        return m_lock.try_lock_for(std::chrono::milliseconds(timeoutMs)) ? TRUE : FALSE;
+    }
+    void Unlock() { m_lock.unlock(); }
 
     // ---- block marking ----
     BOOL MarkBlocks(const void* data, WORD flags, UINT size, BOOL bQuiet);
@@ -105,6 +114,9 @@ public:
     // when the client is unknown (nothing read). A section that does not fit
     // the unit throws CArchiveException(badSchema) before anything changes.
     DWORD ReadNetSection(WORD client, CArchive& ar);
+    WORD GetClientCount();
+    // The pending sections of a client (0 for an unknown one).
+    DWORD GetClientMask(WORD client);
 
     // ---- file record ----
     virtual void SerializeData(CArchive& ar, WORD version);
@@ -171,7 +183,7 @@ private:
     int ChooseSlot(WORD id) const;
     void StoreIntoSlot(int slot0, WORD id, const BYTE* data24);
 
-    std::recursive_timed_mutex m_lock;
+    CUnitMutex m_lock;
     UNITBLOCK m_aBlocks[kBlockCount] = {};
     int m_nBlockCount = 0;
     WORD m_wClientCount = 0;

@@ -6,9 +6,7 @@
 
 #include "platform/clock.h"
 #include "units/control_unit.h"
-#include "units/control_unit_lock.h"
-
-using units::CUnitLock;
+#include "units/unit_lock.h"
 
 namespace {
 

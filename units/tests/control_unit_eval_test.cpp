@@ -236,3 +236,19 @@ TEST_F(UnitTest, LevelsWithImpossibleDatesNeverRunOrExpire) {
     EXPECT_FALSE(u.ExpireOverlays());
     EXPECT_EQ(u.m_abOverlayActive[0], 1);
 }
+
+TEST_F(UnitTest, NewSlotOwnerReachesTheClientsEvenWithEqualValues) {
+    host.clients = 1;
+    CControlUnit u;
+    for (;;) {
+        CByteStream s;
+        CMemoryFile f(&s);
+        CArchive ar(&f, CArchive::store);
+        if (!u.WriteNetSection(0, ar)) break;
+    }
+    ASSERT_EQ(u.GetClientMask(0), 0u);
+    const std::vector<BYTE> same = Hours(20, 0);  // what the free slot holds
+    EXPECT_EQ(u.StoreProgram(9, same.data()), 0);
+    EXPECT_FALSE(u.HasPendingWrite());
+    EXPECT_EQ(u.GetClientMask(0), 1u << NETSECT_PROGRAMS);
+}

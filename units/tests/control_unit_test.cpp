@@ -410,7 +410,7 @@ TEST_F(UnitTest, OperationsFailWhenTheLockIsHeldElsewhere) {
     CControlUnit u;
     std::promise<void> locked, release;
     std::thread holder([&] {
-        std::lock_guard<std::recursive_timed_mutex> guard(u.GetLock());
+        std::lock_guard<CUnitMutex> guard(u.Mutex());
         locked.set_value();
         release.get_future().wait();
     });
