@@ -352,6 +352,22 @@ TEST_F(AsciiLinkTest, TimeBroadcastsAtSeconds45And58CarryTheNextMinute) {
     EXPECT_EQ(c.minute, 58);
 }
 
+TEST_F(AsciiLinkTest, StopDuringTheWaitForSecond45StillEndsTheSession) {
+    FastClock clock(At(10, 0, 5), 10);
+    CControlUnit& unit = AddUnit(1);
+    unit.RequestCommand(UNITCMD_SYNCTIME);
+    ASSERT_NE(link.Open(&settings), 0u);
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard lock(owner.mutex);
+        return std::find(owner.statuses.begin(), owner.statuses.end(), IDS_ASCII_SYNC) != owner.statuses.end();
+    }));
+    link.Close();
+    const auto frames = bus.Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].text, ascii::ASCII_BC_END);
+    EXPECT_LT(frames[0].arrived.wSecond, 45);
+}
+
 TEST_F(AsciiLinkTest, NoTimeSyncWhenSecond58WouldFallOutsideTheWindow) {
     // Units' band 76 s of each 5 minutes. The session begins about 10:03:50:
     // the next band is 70 s ahead, but the broadcast at 10:04:58 and its
