@@ -132,6 +132,7 @@ DWORD CAsciiLink::Start(const AsciiLinkSettings* r, std::unique_ptr<platform::IS
     }
 
     m_dwHandle = NextLinkHandle();
+    Report(IDS_ASCII_CONNECTED, 0, 0, 0);
     try {
         m_thread = platform::StartThread(IDS_THREAD_ASCII_LINK, "AsciiLink", [this] {
             platform::SetCurrentThreadPriority(platform::ThreadPriority::TimeCritical);
@@ -152,7 +153,6 @@ DWORD CAsciiLink::Start(const AsciiLinkSettings* r, std::unique_ptr<platform::IS
         m_dwHandle = 0;
         return 0;
     }
-    Report(IDS_ASCII_CONNECTED, 0, 0, 0);
     return m_dwHandle;
 }
 

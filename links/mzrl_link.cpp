@@ -261,17 +261,15 @@ void CMzrlLink::RunLoop() {
                 DWORD wait = 0;
                 bool stopped = false;
                 while (!CanTalkNow(&wait)) {
-                    if (platform::WaitAny({&m_stop, &m_wake}, static_cast<int>(wait)) == 0) {
+                    if (!IdleWait(static_cast<int>(wait))) {
                         stopped = true;
                         break;
                     }
-                    m_wake.Reset();
                 }
                 if (stopped) break;
                 if (!PollStep()) {
                     if (HasPendingWork()) continue;
-                    if (platform::WaitAny({&m_stop, &m_wake}, static_cast<int>(TimeToNextWindow())) == 0) break;
-                    m_wake.Reset();
+                    if (!IdleWait(static_cast<int>(TimeToNextWindow()))) break;
                     continue;
                 }
             }
@@ -325,6 +323,24 @@ void CMzrlLink::RunLoop() {
         }
         lineError = false;
     }
+}
+
+bool CMzrlLink::IdleWait(int timeoutMs) {
+    // The port is watched too: a hung-up call or an unplugged device ends the
+    // link at once, not at the next bus window. Bytes outside an exchange
+    // answer nothing and are dropped.
+    platform::WaitFd fd{m_port->ReadFd(), POLLIN};
+    const int r = platform::WaitAnyFd({&m_stop, &m_wake}, &fd, 1, timeoutMs);
+    if (r == 0) return false;
+    if (r == 1) m_wake.Reset();
+    if (r == 2) {
+        BYTE stale[256];
+        if (m_port->Read(stale, sizeof stale) < 0) {
+            m_bLineUp = false;
+            return false;
+        }
+    }
+    return true;
 }
 
 void CMzrlLink::WaitTurnaround(std::chrono::steady_clock::time_point writeEnd) {

@@ -191,6 +191,9 @@ private:
     DWORD BusPosition();
     IMzrlUnit* CurrentUnit();
     WORD CurrentAddress() const;
+    // Waits for the stop or wake event, or for the time; false when the link
+    // is to end (stopped, or its port is gone).
+    bool IdleWait(int timeoutMs);
     void WaitTurnaround(std::chrono::steady_clock::time_point writeEnd);
 
     // Receive and send buffers.

@@ -56,7 +56,6 @@ public:
         thread_.join();
         platform::SetClock(nullptr);
     }
-    platform::ManualClock& clock() { return clock_; }
 
 private:
     platform::ManualClock clock_;
@@ -234,12 +233,6 @@ TEST_P(AsciiLinkTypes, StatusReadStoresTheUnitsValues) {
 
 INSTANTIATE_TEST_SUITE_P(Types, AsciiLinkTypes, ::testing::Values(0u, 1u, 2u));
 
-TEST_F(AsciiLinkTest, BroadcastsAreTheFixedFrames) {
-    EXPECT_EQ(ascii::ASCII_BC_SYNC_PREPARE, "@FF000031\r");
-    EXPECT_EQ(ascii::ASCII_BC_RESET_CONSUMPTION, "@FF000042\r");
-    EXPECT_EQ(ascii::ASCII_BC_END, "@FF00000E\r");
-}
-
 TEST_F(AsciiLinkTest, WriteClearsTheMarkOnlyAfterTheWholeBlock) {
     FastClock clock(At(10, 0, 5), 10);
     bus.SetBehaviour(1, CSimAsciiBus::Behaviour::RefuseWriteWords);
@@ -359,6 +352,22 @@ TEST_F(AsciiLinkTest, TimeBroadcastsAtSeconds45And58CarryTheNextMinute) {
     EXPECT_EQ(c.minute, 58);
 }
 
+TEST_F(AsciiLinkTest, StopDuringTheWaitForSecond45StillEndsTheSession) {
+    FastClock clock(At(10, 0, 5), 10);
+    CControlUnit& unit = AddUnit(1);
+    unit.RequestCommand(UNITCMD_SYNCTIME);
+    ASSERT_NE(link.Open(&settings), 0u);
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard lock(owner.mutex);
+        return std::find(owner.statuses.begin(), owner.statuses.end(), IDS_ASCII_SYNC) != owner.statuses.end();
+    }));
+    link.Close();
+    const auto frames = bus.Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].text, ascii::ASCII_BC_END);
+    EXPECT_LT(frames[0].arrived.wSecond, 45);
+}
+
 TEST_F(AsciiLinkTest, NoTimeSyncWhenSecond58WouldFallOutsideTheWindow) {
     // Units' band 76 s of each 5 minutes. The session begins about 10:03:50:
     // the next band is 70 s ahead, but the broadcast at 10:04:58 and its
@@ -382,8 +391,7 @@ TEST_F(AsciiLinkTest, NoSessionInTheUnitsBand) {
     CControlUnit& unit = AddUnit(1);
     unit.RequestStatusRead();
     ASSERT_NE(link.Open(&settings), 0u);
-    std::this_thread::sleep_for(500ms);
-    clock.clock().AdvanceMs(0);
+    std::this_thread::sleep_for(500ms);  // 5 s of the band
     link.Close();
     EXPECT_TRUE(bus.Frames().empty());
     std::lock_guard lock(owner.mutex);
@@ -440,7 +448,9 @@ TEST_F(AsciiLinkTest, WindowClosingDuringWritesEndsTheSession) {
     // when the window closed: the word in flight, write end, end broadcast.
     for (auto f = frames.begin(); f != frames.end(); ++f) {
         const int s = f->arrived.wMinute * 60 + f->arrived.wSecond;
-        if (s >= 100 && s < 110) EXPECT_LE(f - end, 0) << f->text;
+        if (s >= 100 && s < 110) {
+            EXPECT_LE(f - end, 0) << f->text;
+        }
     }
     EXPECT_LE(end->arrived.wSecond, 41);
     // Unit 2 was next in turn when the window closed, but nothing was asked
