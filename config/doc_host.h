@@ -3,6 +3,7 @@
 // tests implement it with a fake.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "foundation/message_box.h"
@@ -30,6 +31,9 @@ public:
     // document's OnLinkDown on the user-interface thread. Any thread; must
     // only queue.
     virtual void PostLinkDown(DWORD wParam, DWORD linkHandle) = 0;
+    // Runs the task later on the user-interface thread. Any thread; must
+    // only queue. Without a user-interface thread the task is dropped.
+    virtual void PostToUserInterface(std::function<void()> task) { (void)task; }
     virtual void BeginWaitCursor() {}
     virtual void EndWaitCursor() {}
     // The document asks the application to end.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "links/modem_link.h"
 #include "platform/clock.h"
 #include "units/unit_host.h"
 
@@ -316,50 +317,104 @@ BOOL CGKavrelSetDoc::OpenLink() {
     if (may) may = AllUnitsHaveCapability(CAPS_NEED_COMMUNICATION) != FALSE;
     if (may) {
         if (!m_pLink) m_pLink = m_linkFactory ? m_linkFactory() : std::make_unique<CMzrlLink>();
+        if (m_pLink && m_nModemLine >= 0) {
+            m_pHost->EndWaitCursor();
+            return StartModemCall();
+        }
         if (m_pLink) {
-            std::vector<WORD> addresses;
-            m_linkUnits.clear();
-            ForEachUnit([&](CGControlUnit& unit) {
-                const WORD address = UnitAddress(unit);
-                addresses.push_back(address);
-                m_linkUnits.emplace_back(address, std::make_unique<CGUnitLinkAdapter>(unit));
-            });
-            MZRLUNITLIST list;
-            list.count = static_cast<WORD>(addresses.size());
-            list.addresses = addresses.data();
-            m_pLink->SetUnitList(&list);
-
-            MzrlLinkSettings s;
-            // A name too long for the record opens nothing (reported below).
-            const bool portOk = SetLinkPortName(s.port, m_strPort);
-            s.baud = m_nBaudRate;
-            s.dataBits = m_nDataBits;
-            s.parity = m_nParity;
-            s.stopBits = m_nStopBits;
-            s.dtrMode = static_cast<WORD>(m_nDtrControl);
-            s.rtsMode = static_cast<WORD>(m_nRtsControl);
-            s.waitDsr = m_bWaitDsr;
-            s.waitCts = m_bWaitCts;
-            s.fifo = m_bFifo;
-            s.replyTimeout = m_nResponseTimeout;
-            s.waitBeforeSending = m_nDelayBeforeSend;
-            s.period = m_nAccessPeriod;
-            s.unitBusTime = m_nForbiddenBand;
-            s.captureOn = m_bCapture;
-            s.captureFile = m_strCaptureFile.c_str();
-            s.tapiLine = m_nModemLine;
-            s.dialString = m_strModemDial.c_str();
-            s.owner = m_pLinkOwner.get();
-            m_bConnected = TRUE;
-            m_hLink = portOk ? m_pLink->Open(&s) : 0;
-            m_bConnected = m_hLink != 0;
+            m_pLink->SetPortConnector(nullptr);
+            OpenLinkNow();
         }
     }
     m_pHost->EndWaitCursor();
-    if (may && !m_bConnected)
-        m_pHost->MessageBox(IDS_DOC_LINK_FAILED, IDS_DOC_ERROR, MB_ICONHAND, 15000);
+    if (may && !m_bConnected) ReportLinkFailed();
     if (!units::IsNetClientMode()) SetClientFlag(kAllClients, DOCSECT_LINK, TRUE, TRUE);
     return m_bConnected;
+}
+
+void CGKavrelSetDoc::ReportLinkFailed() {
+    m_pHost->MessageBox(IDS_DOC_LINK_FAILED, IDS_DOC_ERROR, MB_ICONHAND, 15000);
+}
+
+void CGKavrelSetDoc::OpenLinkNow() {
+    std::vector<WORD> addresses;
+    m_linkUnits.clear();
+    ForEachUnit([&](CGControlUnit& unit) {
+        const WORD address = UnitAddress(unit);
+        addresses.push_back(address);
+        m_linkUnits.emplace_back(address, std::make_unique<CGUnitLinkAdapter>(unit));
+    });
+    MZRLUNITLIST list;
+    list.count = static_cast<WORD>(addresses.size());
+    list.addresses = addresses.data();
+    m_pLink->SetUnitList(&list);
+
+    MzrlLinkSettings s;
+    // A name too long for the record opens nothing (reported as a failure).
+    const bool portOk = SetLinkPortName(s.port, m_strPort);
+    s.baud = m_nBaudRate;
+    s.dataBits = m_nDataBits;
+    s.parity = m_nParity;
+    s.stopBits = m_nStopBits;
+    s.dtrMode = static_cast<WORD>(m_nDtrControl);
+    s.rtsMode = static_cast<WORD>(m_nRtsControl);
+    s.waitDsr = m_bWaitDsr;
+    s.waitCts = m_bWaitCts;
+    s.fifo = m_bFifo;
+    s.replyTimeout = m_nResponseTimeout;
+    s.waitBeforeSending = m_nDelayBeforeSend;
+    s.period = m_nAccessPeriod;
+    s.unitBusTime = m_nForbiddenBand;
+    s.captureOn = m_bCapture;
+    s.captureFile = m_strCaptureFile.c_str();
+    s.tapiLine = m_nModemLine;
+    s.dialString = m_strModemDial.c_str();
+    s.owner = m_pLinkOwner.get();
+    m_bConnected = TRUE;
+    m_hLink = (portOk || m_nModemLine >= 0) ? m_pLink->Open(&s) : 0;
+    m_bConnected = m_hLink != 0;
+}
+
+// The call is set up on its own thread while the user-interface thread goes
+// on; the connect check shows meanwhile, as it does while a link opens.
+BOOL CGKavrelSetDoc::StartModemCall() {
+    if (!m_pModemCall) {
+        m_pModemCall = std::make_unique<CModemCall>(m_modemOptions);
+        m_pModemCall->SetStatusCallback([this](UINT textId) { SetOperationStatus(textId, 0, 0, 0); });
+    }
+    std::weak_ptr<int> alive = m_pAlive;
+    IDocHost* host = m_pHost;
+    const ModemCallResult started =
+        m_pModemCall->Dial(m_nModemLine, m_strModemDial, [alive, host, this](ModemCallResult result) {
+            host->PostToUserInterface([alive, this, result] {
+                if (alive.lock()) OnModemCallDone(result);
+            });
+        });
+    if (started != ModemCallResult::Pending) {
+        m_bConnected = FALSE;
+        ReportLinkFailed();
+    } else {
+        m_bDialling = true;
+        m_bConnected = TRUE;
+    }
+    if (!units::IsNetClientMode()) SetClientFlag(kAllClients, DOCSECT_LINK, TRUE, TRUE);
+    return FALSE;
+}
+
+void CGKavrelSetDoc::OnModemCallDone(ModemCallResult result) {
+    // A call cancelled by CloseLink meanwhile reports here too.
+    if (!m_bDialling) return;
+    m_bDialling = false;
+    m_bConnected = FALSE;
+    if (result == ModemCallResult::Connected && m_pLink) {
+        m_pLink->SetPortConnector(ModemPortConnector(*m_pModemCall));
+        OpenLinkNow();
+    }
+    if (!m_bConnected) {
+        if (m_pModemCall) m_pModemCall->HangUp();
+        ReportLinkFailed();
+    }
+    if (!units::IsNetClientMode()) SetClientFlag(kAllClients, DOCSECT_LINK, TRUE, TRUE);
 }
 
 void CGKavrelSetDoc::CloseLink() {
@@ -367,14 +422,19 @@ void CGKavrelSetDoc::CloseLink() {
     m_pHost->BeginWaitCursor();
     m_bConnected = FALSE;
     m_hLink = 0;
+    m_bDialling = false;
     m_pLink->Close();
+    // Releasing the call's port hung it up; a call still being set up ends.
+    if (m_pModemCall) m_pModemCall->HangUp();
     m_pHost->EndWaitCursor();
     if (!units::IsNetClientMode()) SetClientFlag(kAllClients, DOCSECT_LINK, TRUE, TRUE);
 }
 
 void CGKavrelSetDoc::DestroyLink() {
+    m_bDialling = false;
     if (m_pLink) m_pLink->Close();
     m_pLink.reset();
+    m_pModemCall.reset();
     m_linkUnits.clear();
 }
 

@@ -9,6 +9,7 @@
 
 #include "config/unit_set_doc.h"
 #include "links/g_unit_link.h"
+#include "links/modem_call.h"
 #include "links/mzrl_link.h"
 #include "units/g_control_unit.h"
 
@@ -55,6 +56,10 @@ public:
     using LinkFactory = std::function<std::unique_ptr<CMzrlLink>()>;
     void SetLinkFactory(LinkFactory factory) { m_linkFactory = std::move(factory); }
     CMzrlLink* GetLink() { return m_pLink.get(); }
+    // A modem configuration dials first; the link opens once the call is
+    // connected (the connect check shows while the call is set up).
+    bool IsDialling() const { return m_bDialling; }
+    void SetModemCallOptions(const ModemCallOptions& options) { m_modemOptions = options; }
 
     // ---- G members -------------------------------------------------------------
     int m_nModemLine = -1;
@@ -79,10 +84,22 @@ private:
     class CLinkOwner;
     friend class CLinkOwner;
 
+    // Fills the record and opens the link (serial port or connected call).
+    void OpenLinkNow();
+    BOOL StartModemCall();
+    void OnModemCallDone(ModemCallResult result);
+    void ReportLinkFailed();
+
     std::unique_ptr<CMzrlLink> m_pLink;
     std::unique_ptr<CLinkOwner> m_pLinkOwner;
     // The link's view of each unit, with its address; fixed while the link
     // runs (the unit list changes only while the link is closed).
     std::vector<std::pair<WORD, std::unique_ptr<CGUnitLinkAdapter>>> m_linkUnits;
     LinkFactory m_linkFactory;
+
+    std::unique_ptr<CModemCall> m_pModemCall;
+    ModemCallOptions m_modemOptions;
+    bool m_bDialling = false;
+    // Tasks posted from other threads run only while the document lives.
+    std::shared_ptr<int> m_pAlive = std::make_shared<int>(0);
 };

@@ -27,6 +27,24 @@ void FakeHost::PostLinkDown(DWORD wParam, DWORD linkHandle) {
     std::lock_guard lock(mutex_);
     linkDowns_.emplace_back(wParam, linkHandle);
 }
+void FakeHost::PostToUserInterface(std::function<void()> task) {
+    std::lock_guard lock(mutex_);
+    posted_.push_back(std::move(task));
+}
+int FakeHost::RunPosted() {
+    int n = 0;
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::lock_guard lock(mutex_);
+            if (posted_.empty()) return n;
+            task = std::move(posted_.front());
+            posted_.pop_front();
+        }
+        task();
+        ++n;
+    }
+}
 std::vector<FakeHost::Box> FakeHost::Boxes() {
     std::lock_guard lock(mutex_);
     return boxes_;

@@ -31,6 +31,9 @@ public:
     void UpdateAllViews(DWORD hint) override;
     void PostDocChanged(WORD unitIndex) override;
     void PostLinkDown(DWORD wParam, DWORD linkHandle) override;
+    void PostToUserInterface(std::function<void()> task) override;
+    // Runs what was posted, as the user-interface thread would.
+    int RunPosted();
 
     std::vector<Box> Boxes();
     std::vector<UINT> BoxTexts();
@@ -45,6 +48,7 @@ private:
     std::deque<int> answers_;
     std::vector<DWORD> hints_;
     std::vector<std::pair<DWORD, DWORD>> linkDowns_;
+    std::deque<std::function<void()>> posted_;
     std::atomic<int> docChanged_{0};
 };
 

@@ -7,7 +7,9 @@
 #include "config/g_kavrel_set_doc.h"
 #include "config/kavrel_set_doc.h"
 #include "doc_test_support.h"
+#include "links/modem_lines.h"
 #include "testsupport/sim_ascii_unit.h"
+#include "testsupport/sim_hayes_modem.h"
 #include "testsupport/sim_mzrl_unit.h"
 
 using namespace doctest;
@@ -212,4 +214,69 @@ TEST_F(SetLinkTest, TheFirstOlderCommunicationSettingsAskForTheNewerModel) {
     EXPECT_TRUE(doc.IsModified());
     doc.PrepareCommunicationSettings();
     EXPECT_EQ(host.Boxes().size(), 1u);
+}
+
+TEST_F(SetLinkTest, AModemSetDialsOnConnectPollsAndClosesWhenTheCallEnds) {
+    platform::SetClock(nullptr);
+    testsupport::CSimMzrlBus bus;
+    testsupport::CSimMzrlUnit& sim = bus.AddUnit(1);
+    sim.Poke(0xB0A, {22, 0x07});
+    bus.Start();
+    testsupport::CSimHayesModem modem(bus.PortPath());
+    modem.SetGuardMs(60);
+    const std::string modemPath = modem.PortPath();
+    SetModemLineSource([modemPath] { return std::vector<ModemLineDevice>{{"sim", modemPath}}; });
+    {
+        CGKavrelSetDoc doc(&host);
+        auto* unit = new CGControlUnit;
+        unit->m_wAddress = 1;
+        doc.AddUnit(0, unit);
+        doc.m_nModemLine = 0;
+        doc.m_strModemDial = "602123456";
+        doc.m_nResponseTimeout = 1000;
+        doc.m_nForbiddenBand = 0;
+        doc.m_bSyncAfterConnect = FALSE;
+        ASSERT_TRUE(doc.OnSaveDocument(Path("m.gsf")));
+    }
+    CGKavrelSetDoc doc(&host);
+    ModemCallOptions options;
+    options.guardMs = 150;
+    options.dtrDropMs = 10;
+    options.carrierCheckMs = 50;
+    doc.SetModemCallOptions(options);
+    ASSERT_TRUE(doc.OnOpenDocument(Path("m.gsf")));
+    EXPECT_FALSE(doc.IsConnectChecked());
+
+    doc.OnServiceConnect();
+    EXPECT_TRUE(doc.IsDialling());
+    EXPECT_TRUE(doc.IsConnectChecked());
+    ASSERT_TRUE(WaitFor([&] {
+        host.RunPosted();
+        return doc.m_hLink != 0;
+    }));
+    EXPECT_FALSE(doc.IsDialling());
+    EXPECT_EQ(modem.DialledNumbers(), std::vector<std::string>{"602123456"});
+    CGControlUnit* unit = doc.GetUnitByIndex(0);
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard lock(unit->Mutex());
+        return unit->m_nFeatureBits == 0x07;
+    }));
+
+    // The far end hangs up: the link goes down and the document closes it.
+    modem.DropCarrier();
+    ASSERT_TRUE(WaitFor([&] { return !host.LinkDowns().empty(); }));
+    for (auto [wParam, handle] : host.LinkDowns()) doc.OnLinkDown(wParam, handle);
+    EXPECT_FALSE(doc.IsConnectChecked());
+
+    // A dial that fails is reported and leaves the set unconnected.
+    modem.SetDialOutcome(testsupport::CSimHayesModem::DialOutcome::Busy);
+    doc.OnServiceConnect();
+    ASSERT_TRUE(WaitFor([&] {
+        host.RunPosted();
+        return !doc.IsDialling();
+    }));
+    EXPECT_FALSE(doc.IsConnectChecked());
+    EXPECT_EQ(host.BoxTexts(), std::vector<UINT>{IDS_DOC_LINK_FAILED});
+    doc.OnCloseDocument();
+    SetModemLineSource(nullptr);
 }
