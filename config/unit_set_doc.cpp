@@ -247,6 +247,7 @@ void CUnitSetDocBase::WorkerProc() {
 }
 
 void CUnitSetDocBase::RunWorkerPass(bool lastPass) {
+    std::lock_guard pass(m_csPass);
     const SYSTEMTIME now = platform::GetLocalTime();
     const DWORD msInHour = ((static_cast<DWORD>(now.wMinute) * 60 + now.wSecond) * 1000) + now.wMilliseconds;
     const DWORD slot = msInHour / SafePeriod(m_nAccessPeriod, DefaultAccessPeriod());

@@ -267,6 +267,8 @@ private:
     std::thread m_pWorkerThread;
     std::unique_ptr<platform::Event> m_hStopWorker;
     unsigned m_nWorkerCycleMs = kWorkerCycleMs;
+    // A pass run by hand never overlaps one of the worker.
+    std::mutex m_csPass;
 
     std::mutex m_csMasks;
     std::vector<DWORD> m_clientMasks;
