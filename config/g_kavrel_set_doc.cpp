@@ -462,3 +462,17 @@ void CGKavrelSetDoc::ApplyCommunicationSettings() {
     SetModifiedFlag(true);
     if (m_nModemLine < 0) OpenLink();
 }
+
+CommDialogValues CGKavrelSetDoc::GetCommDialogValues() {
+    CommDialogValues v = CUnitSetDocBase::GetCommDialogValues();
+    v.modem = m_nModemLine >= 0;
+    v.modemLine = m_nModemLine;
+    v.modemDial = m_strModemDial;
+    return v;
+}
+
+void CGKavrelSetDoc::StoreCommDialogValues(const CommDialogValues& v) {
+    CUnitSetDocBase::StoreCommDialogValues(v);
+    m_nModemLine = v.modem ? (v.modemLine < 0 ? 0 : v.modemLine) : -1;
+    m_strModemDial = v.modemDial;
+}

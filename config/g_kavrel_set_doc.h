@@ -51,7 +51,8 @@ public:
     bool IsConnectChecked() const { return m_bConnected != 0; }
     // The end of the communication settings once the dialog's values are in
     // the members: the link is closed and, for a serial link, opened again.
-    void ApplyCommunicationSettings();
+    void ApplyCommunicationSettings() override;
+    CommDialogValues GetCommDialogValues() override;
     // Tests give the link a port of their own or a fake link.
     using LinkFactory = std::function<std::unique_ptr<CMzrlLink>()>;
     void SetLinkFactory(LinkFactory factory) { m_linkFactory = std::move(factory); }
@@ -73,6 +74,7 @@ public:
 
 protected:
     void ResetSettings() override;
+    void StoreCommDialogValues(const CommDialogValues& values) override;
     unsigned WorkerNameId() const override { return IDS_DOC_WORKER_G; }
     DWORD DefaultAccessPeriod() const override { return 60000; }
     void WorkerUnitPass(bool changed, bool forced, bool lastPass) override;

@@ -226,3 +226,14 @@ void CKavrelSetDoc::ApplyCommunicationSettings() {
     SetModifiedFlag(true);
     OpenLink();
 }
+
+CommDialogValues CKavrelSetDoc::GetCommDialogValues() {
+    CommDialogValues v = CUnitSetDocBase::GetCommDialogValues();
+    v.delayAfterSend = m_nDelayAfterSend;
+    return v;
+}
+
+void CKavrelSetDoc::StoreCommDialogValues(const CommDialogValues& v) {
+    CUnitSetDocBase::StoreCommDialogValues(v);
+    m_nDelayAfterSend = v.delayAfterSend;
+}

@@ -35,7 +35,8 @@ public:
     void PrepareCommunicationSettings();
     // The end of the communication settings once the dialog's values are in
     // the members: the link is closed and opened again.
-    void ApplyCommunicationSettings();
+    void ApplyCommunicationSettings() override;
+    CommDialogValues GetCommDialogValues() override;
     using LinkFactory = std::function<std::unique_ptr<CAsciiLink>()>;
     void SetLinkFactory(LinkFactory factory) { m_linkFactory = std::move(factory); }
     CAsciiLink* GetLink() { return m_pLink.get(); }
@@ -44,6 +45,7 @@ public:
 
 protected:
     void ResetSettings() override;
+    void StoreCommDialogValues(const CommDialogValues& values) override;
     unsigned WorkerNameId() const override { return IDS_DOC_WORKER; }
     DWORD DefaultAccessPeriod() const override { return 300000; }
     void WorkerUnitPass(bool changed, bool forced, bool lastPass) override;

@@ -274,6 +274,69 @@ void CUnitSetDocBase::RunWorkerPass(bool lastPass) {
 }
 
 // ---------------------------------------------------------------------------
+// Communication settings
+
+CommDialogValues CUnitSetDocBase::GetCommDialogValues() {
+    CommDialogValues v;
+    v.port = m_strPort;
+    v.baud = std::to_string(m_nBaudRate);
+    v.dataBits = m_nDataBits;
+    v.parity = m_nParity;
+    v.stopBits = m_nStopBits;
+    v.dtrControl = m_nDtrControl;
+    v.rtsControl = m_nRtsControl;
+    v.waitDsr = m_bWaitDsr;
+    v.waitCts = m_bWaitCts;
+    v.fifo = m_bFifo;
+    v.transmission = m_nTransmission;
+    v.responseTimeout = m_nResponseTimeout;
+    v.delayBeforeSend = m_nDelayBeforeSend;
+    v.accessSeconds = m_nAccessPeriod / 1000;
+    v.bandSeconds = m_nForbiddenBand / 1000;
+    v.syncAfterConnect = m_bSyncAfterConnect;
+    v.periodicSync = m_bPeriodicSync;
+    v.syncHours = m_nSyncPeriodHours;
+    v.capture = m_bCapture;
+    v.captureFile = m_strCaptureFile;
+    return v;
+}
+
+void CUnitSetDocBase::StoreCommDialogValues(const CommDialogValues& v) {
+    m_strPort = v.port;
+    // The numeric value of the text: its leading digits.
+    DWORD baud = 0;
+    for (char c : v.baud) {
+        if (c < '0' || c > '9') break;
+        baud = baud * 10 + static_cast<DWORD>(c - '0');
+        if (baud > 100'000'000) break;
+    }
+    m_nBaudRate = baud;
+    m_nDataBits = v.dataBits;
+    m_nParity = v.parity;
+    m_nStopBits = v.stopBits;
+    m_nDtrControl = v.dtrControl;
+    m_nRtsControl = v.rtsControl;
+    m_bWaitDsr = v.waitDsr;
+    m_bWaitCts = v.waitCts;
+    m_bFifo = v.fifo;
+    m_nTransmission = v.transmission;
+    m_nResponseTimeout = v.responseTimeout;
+    m_nDelayBeforeSend = v.delayBeforeSend;
+    m_nAccessPeriod = v.accessSeconds * 1000;
+    m_nForbiddenBand = v.bandSeconds * 1000;
+    m_bSyncAfterConnect = v.syncAfterConnect;
+    m_bPeriodicSync = v.periodicSync && v.syncHours != 0;
+    m_nSyncPeriodHours = v.syncHours;
+    m_bCapture = v.capture;
+    m_strCaptureFile = v.captureFile;
+}
+
+void CUnitSetDocBase::OnCommDialogOk(const CommDialogValues& values) {
+    StoreCommDialogValues(values);
+    ApplyCommunicationSettings();
+}
+
+// ---------------------------------------------------------------------------
 // Operation status
 
 void CUnitSetDocBase::SetOperationStatus(UINT textId, WORD address, DWORD value1, DWORD value2) {

@@ -63,6 +63,26 @@ enum : UINT {
     IDS_DOC_NEWER_MODEL = 59106,
 };
 
+// The link settings as the communication dialogs show and edit them.
+struct CommDialogValues {
+    std::string port;
+    std::string baud;  // decimal text
+    BYTE dataBits = 8, parity = 0, stopBits = 0;
+    DWORD dtrControl = 0, rtsControl = 0;
+    BOOL waitDsr = FALSE, waitCts = FALSE, fifo = TRUE;
+    DWORD transmission = 0;                  // older family
+    DWORD responseTimeout = 0, delayBeforeSend = 0;
+    DWORD delayAfterSend = 0;                // older family
+    DWORD accessSeconds = 0, bandSeconds = 0;
+    BOOL syncAfterConnect = TRUE, periodicSync = TRUE;
+    BYTE syncHours = 2;
+    BOOL capture = FALSE;
+    std::string captureFile;
+    BOOL modem = FALSE;                      // G family: connection through a modem line
+    int modemLine = -1;
+    std::string modemDial;
+};
+
 class CUnitSetDocBase {
 public:
     static constexpr unsigned kWorkerCycleMs = 5000;
@@ -119,6 +139,13 @@ public:
     void RunWorkerPass(bool lastPass);
     // The time between the starts of two passes (tests shorten it).
     void SetWorkerCycleMs(unsigned ms) { m_nWorkerCycleMs = ms ? ms : kWorkerCycleMs; }
+
+    // ---- Communication settings (the dialogs come with the windows) ------------
+    virtual CommDialogValues GetCommDialogValues();
+    // The dialog ended with OK: the values are stored, the link closed, the
+    // set marked configured and modified, and the link opened again (G: only
+    // for a serial connection).
+    void OnCommDialogOk(const CommDialogValues& values);
 
     // ---- Operation status (link thread) and pending totals ---------------------
     void SetOperationStatus(UINT textId, WORD address, DWORD value1, DWORD value2);
@@ -231,6 +258,8 @@ protected:
     virtual void CloseLink() = 0;
     virtual void DestroyLink() = 0;
     virtual void SetUnitsClientCount(WORD n) = 0;
+    virtual void StoreCommDialogValues(const CommDialogValues& values);
+    virtual void ApplyCommunicationSettings() = 0;
 
 public:
     // Tells an open link that unit data or requests were marked.

@@ -97,6 +97,30 @@ TEST_F(SetLinkTest, AGSetOpensItsLinkPollsTheUnitAndStoresAndArchivesTheAnswers)
     doc.OnServiceConnect();
     EXPECT_TRUE(doc.IsConnectChecked());
     EXPECT_NE(doc.m_hLink, handle);
+
+    // The communication settings: choosing the modem closes the link and
+    // leaves it closed; back to the serial port it opens again.
+    CommDialogValues v = doc.GetCommDialogValues();
+    EXPECT_EQ(v.baud, "115200");
+    EXPECT_EQ(v.accessSeconds, 60u);
+    EXPECT_EQ(v.bandSeconds, 0u);
+    EXPECT_FALSE(v.modem);
+    v.modem = TRUE;
+    v.modemLine = 0;
+    v.modemDial = "123";
+    doc.OnCommDialogOk(v);
+    EXPECT_FALSE(doc.IsConnectChecked());
+    EXPECT_EQ(doc.m_nModemLine, 0);
+    EXPECT_FALSE(doc.IsDialling());
+    v.modem = FALSE;
+    v.baud = "115200 Bd";
+    v.syncHours = 0;
+    doc.OnCommDialogOk(v);
+    EXPECT_TRUE(doc.IsConnectChecked());
+    EXPECT_EQ(doc.m_nModemLine, -1);
+    EXPECT_EQ(doc.m_nBaudRate, 115200u);
+    EXPECT_FALSE(doc.m_bPeriodicSync);
+    EXPECT_EQ(doc.m_nAccessPeriod, 60000u);
     doc.OnServiceConnect();
     EXPECT_FALSE(doc.IsConnectChecked());
     doc.OnCloseDocument();
