@@ -340,7 +340,7 @@ bool CMainFrame::TryBefore(wxEvent& event) {
     if (type == wxEVT_MENU || type == wxEVT_UPDATE_UI) {
         CMDIChildFrame* child = GetActiveChild();
         auto* from = static_cast<wxWindow*>(event.GetPropagatedFrom());
-        if (child && !(from && (from == child || child->IsDescendant(from)))) {
+        if (child && !(from && from->IsDescendant(child))) {
             if (child->ProcessWindowEventLocally(event)) return true;
         }
         if (m_pCommandHandler && m_pCommandHandler->ProcessEventLocally(event)) return true;
@@ -587,7 +587,9 @@ void CMainFrame::ApplyPanes() {
     for (int i = 0; i < n; ++i) {
         // The stretch pane takes what the others leave; the others get the
         // room that this status bar keeps around a field's text besides.
-        widths[i] = i == 0 ? -1 : m_panes[i].width > 0 ? m_panes[i].width + kFieldInset : 0;
+        // A pane of width 0 keeps the bare inset, as a field narrower than its
+        // own border cannot be drawn.
+        widths[i] = i == 0 ? (m_bStretchSqueezed ? kFieldInset : -1) : m_panes[i].width + kFieldInset;
         styles[i] = m_panes[i].style;
     }
     if (bar->GetFieldsCount() != n)
@@ -683,6 +685,15 @@ void CMainFrame::RecalcStatusPanes() {
     }
     // 4. The stretch pane keeps the rest.
     m_nStretchWidth = std::max(0, remaining);
+    // With no room left the stretch pane is given a width of its own: the
+    // status bar would otherwise work with a negative one.
+    int fixed = 0;
+    for (int i = 1; i < n; ++i) fixed += m_panes[i].width + kFieldInset;
+    const bool squeezed = fixed + 4 * edge * n + scroll >= clientWidth;
+    if (squeezed != m_bStretchSqueezed) {
+        m_bStretchSqueezed = squeezed;
+        changed = true;
+    }
     if (changed) ApplyPanes();
 }
 

@@ -150,6 +150,7 @@ private:
     int m_nToolBarLoads = 0;
     std::vector<Pane> m_panes;
     int m_nStretchWidth = 0;
+    bool m_bStretchSqueezed = false;
     wxTimer m_timerDate;
     wxTimer m_timerTime;
     wxMenuBar* m_pMainMenu = nullptr;

@@ -91,6 +91,16 @@ bool CMDIChildFrame::Destroy() {
     return wxWindow::Destroy();
 }
 
+bool CMDIChildFrame::Show(bool show) {
+    const bool changed = wxWindow::Show(show);
+    if (show && IsActive()) {
+        wxActivateEvent on(wxEVT_ACTIVATE, true, GetId());
+        on.SetEventObject(this);
+        GetEventHandler()->ProcessEvent(on);
+    }
+    return changed;
+}
+
 void CMDIChildFrame::OnClose(wxCloseEvent& event) {
     // A document frame closes its view first; a plain child just goes.
     event.Skip(false);

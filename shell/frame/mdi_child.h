@@ -61,12 +61,19 @@ public:
     void LayoutContent();
 
     bool Destroy() override;
+    // Showing the active child tells it again that it is active: a document
+    // frame hooks its view in only after the window exists.
+    bool Show(bool show = true) override;
 
     CMDIClientWnd* GetClientWindow() const { return m_pClient; }
 
     // Caption geometry, for drawing and hit tests.
     enum class Hit { None, Content, Caption, MaximizeButton, CloseButton, Border };
     Hit HitTest(const wxPoint& pt, int* edges = nullptr) const;
+
+protected:
+    // For the document child-frame template, which chains to it.
+    void OnActivate(wxActivateEvent& event) { event.Skip(); }
 
 private:
     friend class CMDIClientWnd;

@@ -164,7 +164,7 @@ void CMDIClientWnd::SetActive(CMDIChildFrame* child) {
         m_pFrame->UpdateMenuBar();
     }
     wxWindow* focus = wxWindow::FindFocus();
-    if (!focus || (focus != child && !child->IsDescendant(focus))) child->SetFocus();
+    if (!focus || !focus->IsDescendant(child)) child->SetFocus();
     UpdateScrollRange();
     PostSyncTabs();
 }

@@ -77,7 +77,7 @@ CSplashWnd::~CSplashWnd() {
 bool CSplashWnd::PreTranslateAppMessage(wxEvent& event) {
     if (!g_pSplash || !IsPress(event.GetEventType())) return false;
     bool toSplash = false;
-    if (auto* w = wxDynamicCast(event.GetEventObject(), wxWindow)) toSplash = w == g_pSplash || g_pSplash->IsDescendant(w);
+    if (auto* w = wxDynamicCast(event.GetEventObject(), wxWindow)) toSplash = w->IsDescendant(g_pSplash);
     HideSplashScreen();
     return toSplash;
 }

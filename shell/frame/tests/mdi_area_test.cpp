@@ -3,6 +3,7 @@
 #include <wx/dcscreen.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
+#include <wx/docview.h>
 #include <wx/wx.h>
 
 #include "foundation/gui/resource_bitmap.h"
@@ -246,3 +247,52 @@ TEST_F(FrameTest, WithoutWindowsTheAreaShowsTheTiledBackground) {
     EXPECT_NEAR(screen.GetGreen(onScreen.x, onScreen.y), tile.GetGreen(tx, ty), 3);
 }
 
+
+namespace {
+
+class CountingDocView : public wxView {
+public:
+    void OnDraw(wxDC*) override {}
+    void OnActivateView(bool activate, wxView*, wxView*) override { activate ? ++activations : ++deactivations; }
+    bool OnClose(bool) override { return true; }
+    int activations = 0;
+    int deactivations = 0;
+};
+
+using CDocChildFrame = wxDocChildFrameAny<CMDIChildFrame, CMainFrame>;
+
+}  // namespace
+
+TEST_F(FrameTest, DocumentChildFrameTemplateFitsOverTheChildWindow) {
+    // The document framework routes a document frame's events through its
+    // manager.
+    wxDocManager manager(0, false);
+    frame->SetCommandHandler(&manager);
+    auto* doc = new wxDocument;
+    auto* view = new CountingDocView;
+    view->SetDocument(doc);
+    auto* child = new CDocChildFrame(doc, view, frame, wxID_ANY, "Dum.gsf");
+    view->SetFrame(child);
+    child->SetToolBarId(IDR_TOOLBAR_GSET);
+    child->Show();
+    EXPECT_EQ(frame->GetActiveChild(), child);
+    EXPECT_EQ(frame->GetToolBarId(), 129u);
+    EXPECT_GE(view->activations, 1);
+    CMDIChildFrame* other = OpenChild(frame, IDR_TOOLBAR_SET, "Chata.ksf");
+    EXPECT_GE(view->deactivations, 1);
+    // Commands reach the view through the active frame.
+    Tabs()->SyncTabs(true);
+    child->Activate();
+    int prints = 0;
+    view->Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++prints; }, WxId(ID_FILE_PRINT));
+    wxCommandEvent print(wxEVT_MENU, WxId(ID_FILE_PRINT));
+    frame->ProcessWindowEvent(print);
+    EXPECT_EQ(prints, 1);
+    // Closing goes through the view.
+    EXPECT_TRUE(child->Close());
+    Pump(50);
+    EXPECT_EQ(frame->GetActiveChild(), other);
+    other->Close();
+    Pump(20);
+    frame->SetCommandHandler(nullptr);
+}
