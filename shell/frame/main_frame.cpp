@@ -448,13 +448,8 @@ LRESULT CMainFrame::OnNetCompose(WPARAM, LPARAM lParam) {
     return 1;
 }
 
-namespace {
-
-// Formats the warning text with its one number. The number is put in only
-// for an integer conversion; a text with any other conversion is shown as it
-// stands, so that no text can make the formatting read an argument that is
-// not there.
-std::string FormatWithNumber(std::string_view text, long long number) {
+// A text can never make the formatting read an argument that is not there.
+std::string CMainFrame::FormatWarningText(std::string_view text, long long number) {
     std::string out;
     bool used = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -485,10 +480,8 @@ std::string FormatWithNumber(std::string_view text, long long number) {
     return out;
 }
 
-}  // namespace
-
 LRESULT CMainFrame::OnShowWarning(WPARAM wParam, LPARAM lParam) {
-    const std::string text = FormatWithNumber(res::LoadString(static_cast<unsigned>(lParam + 1000)),
+    const std::string text = FormatWarningText(res::LoadString(static_cast<unsigned>(lParam + 1000)),
                                               static_cast<long long>(static_cast<int>(wParam)));
     const wxString caption = Text(58022);
     const wxString message = wxString::FromUTF8(text.data(), text.size());
@@ -613,6 +606,15 @@ void CMainFrame::SetPaneWidth(int id, int width) {
     const int index = CommandToPaneIndex(id);
     if (index <= 0 || m_panes[index].width == width) return;
     m_panes[index].width = width;
+    ApplyPanes();
+}
+
+void CMainFrame::SetPanePopOut(int id, bool popOut) {
+    const int index = CommandToPaneIndex(id);
+    if (index <= 0 || m_panes[index].noBorder) return;
+    const int style = popOut ? wxSB_RAISED : wxSB_SUNKEN;
+    if (m_panes[index].style == style) return;
+    m_panes[index].style = style;
     ApplyPanes();
 }
 

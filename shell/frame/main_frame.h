@@ -76,6 +76,8 @@ public:
     // bar's font.
     int MeasurePaneText(const wxString& text) const;
     void SetPaneWidth(int id, int width);
+    // A pane shown popped out (raised) instead of sunken.
+    void SetPanePopOut(int id, bool popOut);
     // Sets the pane of the update event to the text and to the text's width
     // + 3 pixels; enables it when the text is not empty.
     void SetPaneTextFitted(wxUpdateUIEvent& event, const wxString& text);
@@ -110,6 +112,11 @@ public:
     static std::vector<int> ToolBarButtons(UINT id);
     // The indicator set that goes with a toolbar id (128 for unknown ids).
     static std::vector<int> IndicatorSet(UINT id);
+
+    // The text of a warning: the text formatted with its one number. Only an
+    // integer conversion takes the number; a text with any other conversion,
+    // or with more than one, is shown as it stands.
+    static std::string FormatWarningText(std::string_view text, long long number);
 
     // The main frame of the program, or nullptr (user-interface thread).
     static CMainFrame* Get();

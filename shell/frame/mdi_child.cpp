@@ -1,6 +1,7 @@
 #include "shell/frame/mdi_child.h"
 
 #include <wx/dcbuffer.h>
+#include <wx/docview.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/wx.h>
@@ -113,6 +114,12 @@ void CMDIChildFrame::SetTitle(const wxString& title) {
     SetLabel(title);
     Refresh(false);
     if (m_pClient) m_pClient->PostSyncTabs();
+}
+
+wxString CMDIChildFrame::GetDocumentTitle() const {
+    if (const auto* docFrame = dynamic_cast<const wxDocChildFrameAnyBase*>(this))
+        if (const wxDocument* doc = docFrame->GetDocument()) return doc->GetUserReadableName();
+    return wxString();
 }
 
 wxString CMDIChildFrame::GetTabTitle() const {

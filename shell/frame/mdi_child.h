@@ -29,9 +29,9 @@ public:
 
     void SetTitle(const wxString& title);
     wxString GetTitle() const { return m_strTitle; }
-    // The title of the active document; the tab shows it, or the window's
-    // title when it is empty. The document child frame overrides it.
-    virtual wxString GetDocumentTitle() const { return wxString(); }
+    // The title of the window's document (a document child frame's); the tab
+    // shows it, or the window's title when it is empty.
+    virtual wxString GetDocumentTitle() const;
     wxString GetTabTitle() const;
 
     // The toolbar (and indicator set) of this kind of window: 129 to 132. The

@@ -187,8 +187,12 @@ void CMDIClientWnd::BringToTop(CMDIChildFrame* child) {
 
 void CMDIClientWnd::ActivateNext() {
     if (m_children.size() < 2) return;
-    // The window at the bottom comes up; the active one goes down by one.
-    ActivateChild(m_children.back());
+    // The window behind the active one comes up and the active one goes to
+    // the bottom, so that repeated steps visit every window.
+    CMDIChildFrame* current = m_children.front();
+    ActivateChild(m_children[1]);
+    std::erase(m_children, current);
+    m_children.push_back(current);
 }
 
 void CMDIClientWnd::MaximizeChild(CMDIChildFrame* child) {

@@ -353,3 +353,22 @@ TEST_F(FrameTest, CommandsGoToTheActiveWindowFirstAndUnservedOnesAreDisabled) {
     frame->ProcessWindowEvent(hide);
     EXPECT_TRUE(frame->GetStatusBar()->IsShown());
 }
+
+TEST(WarningText, TakesItsNumberOnlyThroughOneIntegerConversion) {
+    struct Case {
+        const char* text;
+        long long number;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Bez čísla.", 5, "Bez čísla."},
+        {"Jednotka %d neodpovídá.", 12, "Jednotka 12 neodpovídá."},
+        {"Adresa %03u, 100%%", 7, "Adresa 007, 100%"},
+        {"Kód %X", 255, "Kód FF"},
+        {"Dlouhé %ld", -3, "Dlouhé -3"},
+        {"Text %s", 1, "Text %s"},                // no string argument exists
+        {"Dvě %d a %d", 1, "Dvě %d a %d"},        // only one number exists
+        {"Konec %", 1, "Konec %"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CMainFrame::FormatWarningText(c.text, c.number), c.shown) << c.text;
+}

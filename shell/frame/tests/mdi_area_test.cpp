@@ -288,6 +288,9 @@ TEST_F(FrameTest, DocumentChildFrameTemplateFitsOverTheChildWindow) {
     wxCommandEvent print(wxEVT_MENU, WxId(ID_FILE_PRINT));
     frame->ProcessWindowEvent(print);
     EXPECT_EQ(prints, 1);
+    // The tab shows the document's title, also after it changed.
+    doc->SetTitle("Novy.gsf");
+    ASSERT_TRUE(WaitFor([&] { return Tabs()->GetTabCount() == 2 && Tabs()->GetTab(0).strTitle == "Novy.gsf"; }));
     // Closing goes through the view.
     EXPECT_TRUE(child->Close());
     Pump(50);
@@ -295,4 +298,16 @@ TEST_F(FrameTest, DocumentChildFrameTemplateFitsOverTheChildWindow) {
     other->Close();
     Pump(20);
     frame->SetCommandHandler(nullptr);
+}
+
+TEST_F(FrameTest, NextWindowVisitsEveryWindowInTurn) {
+    CMDIChildFrame* a = OpenChild(frame, IDR_TOOLBAR_GSET, "A.gsf");
+    CMDIChildFrame* b = OpenChild(frame, IDR_TOOLBAR_GSET, "B.gsf");
+    CMDIChildFrame* c = OpenChild(frame, IDR_TOOLBAR_GSET, "C.gsf");
+    std::vector<CMDIChildFrame*> seen;
+    for (int i = 0; i < 3; ++i) {
+        frame->ActivateNext();
+        seen.push_back(frame->GetActiveChild());
+    }
+    EXPECT_EQ(seen, (std::vector<CMDIChildFrame*>{b, a, c}));
 }
