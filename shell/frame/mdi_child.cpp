@@ -161,7 +161,12 @@ void CMDIChildFrame::SetMaximizedState(bool maximized) { m_bMaximized = maximize
 
 void CMDIChildFrame::ApplyPlacement() {
     if (!m_pClient) return;
-    SetSize(m_bMaximized ? m_pClient->MaximizedRect() : m_restoredRect);
+    if (m_bMaximized) {
+        SetSize(m_pClient->MaximizedRect());
+    } else {
+        // The restored rectangle is kept in the area's unscrolled coordinates.
+        SetSize(wxRect(m_pClient->CalcScrolledPosition(m_restoredRect.GetPosition()), m_restoredRect.GetSize()));
+    }
     LayoutContent();
     Refresh(false);
 }
@@ -328,8 +333,9 @@ void CMDIChildFrame::OnMouse(wxMouseEvent& event) {
             }
             if (m_nDragEdges & kBottom) r.height = std::max(kMinHeight, r.height + delta.y);
         }
-        m_restoredRect = r;
         SetSize(r);
+        if (m_pClient) r.SetPosition(m_pClient->CalcUnscrolledPosition(r.GetPosition()));
+        m_restoredRect = r;
         if (m_pClient) m_pClient->ChildPlacementChanged(this);
         return;
     }

@@ -53,7 +53,8 @@ public:
     void Restore() { Maximize(false); }
     bool IsMaximized() const { return m_bMaximized; }
     bool IsActive() const;
-    // The rectangle of a restored child inside the area.
+    // The rectangle of a restored child inside the area, in the area's
+    // unscrolled coordinates.
     wxRect GetRestoredRect() const { return m_restoredRect; }
 
     // The content rectangle in this window's coordinates.

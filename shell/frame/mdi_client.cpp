@@ -141,6 +141,7 @@ void CMDIClientWnd::SetActive(CMDIChildFrame* child) {
         previous->SetMaximizedState(false);
         previous->ApplyPlacement();
     }
+    if (m_bChildrenMaximized) ScrollToOrigin();
     if (m_bChildrenMaximized != child->IsMaximized()) {
         child->SetMaximizedState(m_bChildrenMaximized);
         child->ApplyPlacement();
@@ -195,8 +196,15 @@ void CMDIClientWnd::ActivateNext() {
     m_children.push_back(current);
 }
 
+void CMDIClientWnd::ScrollToOrigin() {
+    // Scrolling moves the child windows: the area goes back to its origin
+    // before a child is put over all of it.
+    if (GetViewStart() != wxPoint(0, 0)) Scroll(0, 0);
+}
+
 void CMDIClientWnd::MaximizeChild(CMDIChildFrame* child) {
     m_bChildrenMaximized = true;
+    ScrollToOrigin();
     if (child != m_pActive) {
         ActivateChild(child);
     } else if (!child->IsMaximized()) {

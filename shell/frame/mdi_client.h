@@ -68,6 +68,7 @@ private:
     void ChildPlacementChanged(CMDIChildFrame* child);
     void SetActive(CMDIChildFrame* child);
     void BringToTop(CMDIChildFrame* child);
+    void ScrollToOrigin();
 
     void OnPaint(wxPaintEvent& event);
     void OnEraseBackground(wxEraseEvent& event);

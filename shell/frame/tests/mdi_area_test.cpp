@@ -311,3 +311,46 @@ TEST_F(FrameTest, NextWindowVisitsEveryWindowInTurn) {
     }
     EXPECT_EQ(seen, (std::vector<CMDIChildFrame*>{b, a, c}));
 }
+
+TEST_F(FrameTest, AWindowMovedBeyondTheAreaMakesItScrollAndTheBackgroundMovesWithIt) {
+    CMDIChildFrame* a = OpenChild(frame, IDR_TOOLBAR_GSET, "A.gsf");
+    a->Restore();
+    Pump(50);
+    // Far to the right, by its caption.
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetPosition(wxPoint(40, 10));
+    down.SetLeftDown(true);
+    a->GetEventHandler()->ProcessEvent(down);
+    wxMouseEvent move(wxEVT_MOTION);
+    move.SetPosition(wxPoint(40 + 1500, 10));
+    move.SetLeftDown(true);
+    a->GetEventHandler()->ProcessEvent(move);
+    wxMouseEvent up(wxEVT_LEFT_UP);
+    up.SetPosition(wxPoint(40 + 1500, 10));
+    a->GetEventHandler()->ProcessEvent(up);
+    EXPECT_GE(Client()->GetVirtualSize().x, a->GetRect().GetRight() + 1);
+
+    Client()->Scroll(10, 0);
+    Pump(50);
+    const int scrolled = -Client()->CalcScrolledPosition(wxPoint(0, 0)).x;
+    ASSERT_GT(scrolled, 0);
+    const wxImage tile = LoadResourceBitmap(IDB_BACKGROUND).ConvertToImage();
+    wxBitmap drawn(200, 100);
+    {
+        wxMemoryDC dc(drawn);
+        Client()->DrawBackground(dc, wxRect(0, 0, 200, 100));
+    }
+    const wxImage image = drawn.ConvertToImage();
+    int mismatches = 0;
+    for (int y = 0; y < 100; y += 7)
+        for (int x = 0; x < 200; x += 5) {
+            const int tx = (x + scrolled) % tile.GetWidth(), ty = y % tile.GetHeight();
+            if (std::abs(image.GetRed(x, y) - tile.GetRed(tx, ty)) > 2) ++mismatches;
+        }
+    EXPECT_EQ(mismatches, 0);
+
+    // Maximised again, nothing is left to scroll.
+    a->Maximize();
+    EXPECT_EQ(Client()->CalcScrolledPosition(wxPoint(0, 0)), wxPoint(0, 0));
+    EXPECT_EQ(a->GetRect(), Client()->MaximizedRect());
+}
