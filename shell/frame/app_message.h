@@ -3,9 +3,9 @@
 // synchronous network hand-off NetReceived / NetCompose.
 #pragma once
 
-#include <cstdint>
-
 #include <wx/event.h>
+
+#include <cstdint>
 
 #include "platform/win_types.h"
 #include "shell/frame/frame_ids.h"

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
 #include <wx/dc.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
@@ -164,9 +163,9 @@ void DrawDib(wxDC& dc, int scrollX, int scrollY, const wxRect& rect, const DIBIM
 
 bool IsReservedSystemColour(BYTE r, BYTE g, BYTE b) {
     static const BYTE reserved[15][3] = {
-        {0, 0, 0},     {255, 255, 255}, {255, 0, 0},   {0, 0, 255}, {0, 255, 0},
-        {255, 255, 0}, {255, 0, 255},   {0, 255, 255}, {128, 128, 128},
-        {128, 0, 0},   {0, 0, 128},     {0, 128, 0},   {128, 128, 0}, {128, 0, 128}, {0, 128, 128},
+        {0, 0, 0},     {255, 255, 255}, {255, 0, 0},   {0, 0, 255},     {0, 255, 0},
+        {255, 255, 0}, {255, 0, 255},   {0, 255, 255}, {128, 128, 128}, {128, 0, 0},
+        {0, 0, 128},   {0, 128, 0},     {128, 128, 0}, {128, 0, 128},   {0, 128, 128},
     };
     for (const auto& c : reserved)
         if (c[0] == r && c[1] == g && c[2] == b) return true;

@@ -3,11 +3,11 @@
 // and the application palette for 8-bit displays.
 #pragma once
 
+#include <wx/bitmap.h>
+
 #include <cstddef>
 #include <span>
 #include <vector>
-
-#include <wx/bitmap.h>
 
 #include "platform/win_types.h"
 

@@ -147,21 +147,49 @@ std::vector<int> CMainFrame::ToolBarButtons(UINT id) {
     switch (id) {
         case IDR_MAINFRAME: return {ID_FILE_NEW, ID_FILE_OPEN, 0, ID_CONTEXT_HELP};
         case IDR_TOOLBAR_GSET:
-            return {ID_FILE_NEW,         ID_FILE_OPEN,         ID_FILE_SAVE,        ID_FILE_OPEN_ARCHIVE,
-                    ID_FILE_OPEN_EVENTS, ID_SERVICE_CONNECT,   0,                   ID_FILE_PRINT,
-                    0,                   ID_PROGRAM_DEFINE,    0,                   ID_SETTINGS_DISPLAY,
-                    ID_VIEW_TEMPERATURES, ID_VIEW_CONSUMPTION, 0,                   ID_WINDOW_NEXT,
-                    0,                   ID_CONTEXT_HELP};
+            return {ID_FILE_NEW,
+                    ID_FILE_OPEN,
+                    ID_FILE_SAVE,
+                    ID_FILE_OPEN_ARCHIVE,
+                    ID_FILE_OPEN_EVENTS,
+                    ID_SERVICE_CONNECT,
+                    0,
+                    ID_FILE_PRINT,
+                    0,
+                    ID_PROGRAM_DEFINE,
+                    0,
+                    ID_SETTINGS_DISPLAY,
+                    ID_VIEW_TEMPERATURES,
+                    ID_VIEW_CONSUMPTION,
+                    0,
+                    ID_WINDOW_NEXT,
+                    0,
+                    ID_CONTEXT_HELP};
         case IDR_TOOLBAR_SET:
-            return {ID_FILE_NEW,         ID_FILE_OPEN,        ID_FILE_SAVE,        ID_FILE_OPEN_ARCHIVE,
-                    ID_FILE_OPEN_EVENTS, 0,                   ID_FILE_PRINT,       0,
-                    ID_PROGRAM_DEFINE,   0,                   ID_SETTINGS_DISPLAY, ID_VIEW_TEMPERATURES,
-                    ID_VIEW_CONSUMPTION, 0,                   ID_WINDOW_NEXT,      0,
+            return {ID_FILE_NEW,         ID_FILE_OPEN,
+                    ID_FILE_SAVE,        ID_FILE_OPEN_ARCHIVE,
+                    ID_FILE_OPEN_EVENTS, 0,
+                    ID_FILE_PRINT,       0,
+                    ID_PROGRAM_DEFINE,   0,
+                    ID_SETTINGS_DISPLAY, ID_VIEW_TEMPERATURES,
+                    ID_VIEW_CONSUMPTION, 0,
+                    ID_WINDOW_NEXT,      0,
                     ID_CONTEXT_HELP};
         case IDR_TOOLBAR_EVENTS:
-            return {ID_FILE_NEW,   ID_FILE_OPEN,  ID_FILE_OPEN_CONFIGURATION, ID_FILE_OPEN_ARCHIVE, 0,
-                    ID_FILE_PRINT, 0,             ID_MONTH_PREV,              ID_MONTH_NEXT,        ID_FILTER,
-                    0,             ID_WINDOW_NEXT, 0,                         ID_CONTEXT_HELP};
+            return {ID_FILE_NEW,
+                    ID_FILE_OPEN,
+                    ID_FILE_OPEN_CONFIGURATION,
+                    ID_FILE_OPEN_ARCHIVE,
+                    0,
+                    ID_FILE_PRINT,
+                    0,
+                    ID_MONTH_PREV,
+                    ID_MONTH_NEXT,
+                    ID_FILTER,
+                    0,
+                    ID_WINDOW_NEXT,
+                    0,
+                    ID_CONTEXT_HELP};
         case IDR_TOOLBAR_ARCHIVE:
             return {ID_FILE_NEW,
                     ID_FILE_OPEN,
@@ -189,18 +217,10 @@ std::vector<int> CMainFrame::IndicatorSet(UINT id) {
     switch (id) {
         case IDR_TOOLBAR_GSET:
         case IDR_TOOLBAR_SET:
-            return {ID_SEPARATOR,
-                    ID_INDICATOR_LABEL_ROOM,
-                    ID_INDICATOR_ROOM,
-                    ID_INDICATOR_LABEL_GROUP,
-                    ID_INDICATOR_GROUP,
-                    ID_INDICATOR_LABEL_PROGRAM,
-                    ID_INDICATOR_PROGRAM,
-                    ID_INDICATOR_LABEL_OPERATION,
-                    ID_INDICATOR_OPERATION,
-                    ID_INDICATOR_COUNTS,
-                    ID_INDICATOR_TIME,
-                    ID_INDICATOR_DATE};
+            return {
+                ID_SEPARATOR,           ID_INDICATOR_LABEL_ROOM,    ID_INDICATOR_ROOM,    ID_INDICATOR_LABEL_GROUP,
+                ID_INDICATOR_GROUP,     ID_INDICATOR_LABEL_PROGRAM, ID_INDICATOR_PROGRAM, ID_INDICATOR_LABEL_OPERATION,
+                ID_INDICATOR_OPERATION, ID_INDICATOR_COUNTS,        ID_INDICATOR_TIME,    ID_INDICATOR_DATE};
         case IDR_TOOLBAR_EVENTS: return {ID_SEPARATOR, ID_INDICATOR_OPERATION, ID_INDICATOR_TIME, ID_INDICATOR_DATE};
         case IDR_TOOLBAR_ARCHIVE:
             return {ID_SEPARATOR,      ID_INDICATOR_OPERATION, ID_INDICATOR_COUNTS,
@@ -312,7 +332,8 @@ bool CMainFrame::Create(const wxString& title, const wxPoint& pos, const wxSize&
     Bind(wxEVT_SIZE, &CMainFrame::OnSize, this);
     Bind(wxEVT_TIMER, &CMainFrame::OnTimer, this);
     Bind(wxEVT_SYS_COLOUR_CHANGED, &CMainFrame::OnSysColourChanged, this);
-    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this, WxId(ID_SETTINGS_CONFIGURATION), WxId(ID_WINDOW_HIDE_GRAPH2));
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this, WxId(ID_SETTINGS_CONFIGURATION),
+         WxId(ID_WINDOW_HIDE_GRAPH2));
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this, WxId(ID_FILE_NEW), WxId(ID_PREV_PANE));
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this, WxId(ID_VIEW_TOOLBAR), WxId(ID_VIEW_STATUS_BAR));
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdatePaneFallback, this, WxId(ID_INDICATOR_ROOM), WxId(ID_INDICATOR_DATA));
@@ -482,7 +503,7 @@ std::string CMainFrame::FormatWarningText(std::string_view text, long long numbe
 
 LRESULT CMainFrame::OnShowWarning(WPARAM wParam, LPARAM lParam) {
     const std::string text = FormatWarningText(res::LoadString(static_cast<unsigned>(lParam + 1000)),
-                                              static_cast<long long>(static_cast<int>(wParam)));
+                                               static_cast<long long>(static_cast<int>(wParam)));
     const wxString caption = Text(58022);
     const wxString message = wxString::FromUTF8(text.data(), text.size());
     if (m_warningPresenter) {

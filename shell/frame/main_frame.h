@@ -6,13 +6,13 @@
 // here and then sent on to every window below it.
 #pragma once
 
+#include <wx/frame.h>
+#include <wx/timer.h>
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <wx/frame.h>
-#include <wx/timer.h>
 
 #include "shell/frame/app_message.h"
 #include "shell/frame/ui_thread_calls.h"

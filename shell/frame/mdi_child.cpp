@@ -26,12 +26,10 @@ int CaptionHeight(const wxWindow* w) { return std::max(18, w->GetCharHeight() + 
 // The close handler sits in the static table, which is searched after the
 // bound handlers: a document frame put over this class closes its view
 // first.
-wxBEGIN_EVENT_TABLE(CMDIChildFrame, wxWindow)
-    EVT_CLOSE(CMDIChildFrame::OnClose)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(CMDIChildFrame, wxWindow) EVT_CLOSE(CMDIChildFrame::OnClose) wxEND_EVENT_TABLE()
 
-CMDIChildFrame::CMDIChildFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
-                               const wxSize& size, long style, const wxString& name) {
+    CMDIChildFrame::CMDIChildFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                                   const wxSize& size, long style, const wxString& name) {
     Create(parent, id, title, pos, size, style, name);
 }
 
@@ -53,8 +51,7 @@ bool CMDIChildFrame::Create(wxWindow* parent, wxWindowID id, const wxString& tit
     wxPoint at = pos == wxDefaultPosition ? wxPoint(step, step) : pos;
     m_restoredRect = wxRect(at, initial);
 
-    if (!wxWindow::Create(client, id, at, initial, wxCLIP_CHILDREN | wxFULL_REPAINT_ON_RESIZE | wxTAB_TRAVERSAL,
-                          name))
+    if (!wxWindow::Create(client, id, at, initial, wxCLIP_CHILDREN | wxFULL_REPAINT_ON_RESIZE | wxTAB_TRAVERSAL, name))
         return false;
     SetLabel(title);
     SetBackgroundStyle(wxBG_STYLE_PAINT);

@@ -232,9 +232,7 @@ void CMDIClientWnd::RestoreChild(CMDIChildFrame* child) {
     PostSyncTabs();
 }
 
-void CMDIClientWnd::ChildPlacementChanged(CMDIChildFrame*) {
-    UpdateScrollRange();
-}
+void CMDIClientWnd::ChildPlacementChanged(CMDIChildFrame*) { UpdateScrollRange(); }
 
 wxRect CMDIClientWnd::MaximizedRect() const { return wxRect(wxPoint(0, 0), GetClientSize()); }
 

@@ -2,10 +2,10 @@
 // tiled background picture behind them, and the window tab bar at its side.
 #pragma once
 
-#include <vector>
-
 #include <wx/bitmap.h>
 #include <wx/scrolwin.h>
+
+#include <vector>
 
 #include "platform/win_types.h"
 

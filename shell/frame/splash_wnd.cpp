@@ -26,9 +26,8 @@ CSplashFilter g_filter;
 bool g_bFilterInstalled = false;
 
 bool IsPress(wxEventType type) {
-    return type == wxEVT_KEY_DOWN || type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN ||
-           type == wxEVT_MIDDLE_DOWN || type == wxEVT_LEFT_DCLICK || type == wxEVT_RIGHT_DCLICK ||
-           type == wxEVT_MIDDLE_DCLICK;
+    return type == wxEVT_KEY_DOWN || type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN ||
+           type == wxEVT_LEFT_DCLICK || type == wxEVT_RIGHT_DCLICK || type == wxEVT_MIDDLE_DCLICK;
 }
 
 }  // namespace

@@ -48,9 +48,8 @@ bool CUiThreadCalls::Run(std::function<void()> work) {
         });
     }
     std::unique_lock lock(pending->mutex);
-    pending->cv.wait(lock, [&] {
-        return pending->state == Pending::State::Done || pending->state == Pending::State::Cancelled;
-    });
+    pending->cv.wait(
+        lock, [&] { return pending->state == Pending::State::Done || pending->state == Pending::State::Cancelled; });
     return pending->state == Pending::State::Done;
 }
 

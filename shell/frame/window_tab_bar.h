@@ -5,11 +5,11 @@
 // on into it.
 #pragma once
 
-#include <vector>
-
 #include <wx/bitmap.h>
 #include <wx/dnd.h>
 #include <wx/window.h>
+
+#include <vector>
 
 #include "platform/win_types.h"
 

@@ -1,6 +1,7 @@
 #include "shell/frame/dib.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <wx/dcmemory.h>
 #include <wx/wx.h>
 
@@ -8,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -70,7 +70,7 @@ TEST(Dib, EightBitPictureWithAShortColourTableLoadsWithItsColours) {
     EXPECT_EQ(dib.pInfo->biWidth, 4);
     EXPECT_EQ(dib.colours.size(), 3u);
     EXPECT_EQ(dib.pBits[1], 1);
-    EXPECT_EQ(Pixel(dib.bitmap, 0, 1), wxColour(30, 20, 10));   // bottom row, colour 0
+    EXPECT_EQ(Pixel(dib.bitmap, 0, 1), wxColour(30, 20, 10));    // bottom row, colour 0
     EXPECT_EQ(Pixel(dib.bitmap, 1, 1), wxColour(50, 100, 200));  // colour 1
     EXPECT_EQ(Pixel(dib.bitmap, 0, 0), wxColour(250, 2, 1));     // top row, colour 2
 

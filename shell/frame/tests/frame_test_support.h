@@ -68,9 +68,7 @@ inline CMDIChildFrame* OpenChild(CMainFrame* frame, UINT toolBarId, const wxStri
     return child;
 }
 
-inline CountingView* ViewOf(CMDIChildFrame* child) {
-    return dynamic_cast<CountingView*>(child->FindWindow("view"));
-}
+inline CountingView* ViewOf(CMDIChildFrame* child) { return dynamic_cast<CountingView*>(child->FindWindow("view")); }
 
 class FrameTest : public ::testing::Test {
 protected:

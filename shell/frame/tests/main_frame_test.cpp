@@ -337,8 +337,10 @@ TEST_F(FrameTest, CommandsGoToTheActiveWindowFirstAndUnservedOnesAreDisabled) {
 
     CMDIChildFrame* child = OpenChild(frame, IDR_TOOLBAR_GSET, "Dum.gsf");
     int saves = 0;
-    child->Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++saves; }, WxId(ID_FILE_SAVE));
-    child->Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, WxId(ID_FILE_SAVE));
+    child->Bind(
+        wxEVT_MENU, [&](wxCommandEvent&) { ++saves; }, WxId(ID_FILE_SAVE));
+    child->Bind(
+        wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, WxId(ID_FILE_SAVE));
     EXPECT_TRUE(enabled(ID_FILE_SAVE));
     EXPECT_TRUE(enabled(ID_WINDOW_NEXT));
     wxCommandEvent save(wxEVT_MENU, WxId(ID_FILE_SAVE));
@@ -366,8 +368,8 @@ TEST(WarningText, TakesItsNumberOnlyThroughOneIntegerConversion) {
         {"Adresa %03u, 100%%", 7, "Adresa 007, 100%"},
         {"Kód %X", 255, "Kód FF"},
         {"Dlouhé %ld", -3, "Dlouhé -3"},
-        {"Text %s", 1, "Text %s"},                // no string argument exists
-        {"Dvě %d a %d", 1, "Dvě %d a %d"},        // only one number exists
+        {"Text %s", 1, "Text %s"},          // no string argument exists
+        {"Dvě %d a %d", 1, "Dvě %d a %d"},  // only one number exists
         {"Konec %", 1, "Konec %"},
     };
     for (const Case& c : cases) EXPECT_EQ(CMainFrame::FormatWarningText(c.text, c.number), c.shown) << c.text;

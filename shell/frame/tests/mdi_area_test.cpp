@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/docview.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
-#include <wx/docview.h>
 #include <wx/wx.h>
 
 #include "foundation/gui/resource_bitmap.h"
@@ -247,7 +247,6 @@ TEST_F(FrameTest, WithoutWindowsTheAreaShowsTheTiledBackground) {
     EXPECT_NEAR(screen.GetGreen(onScreen.x, onScreen.y), tile.GetGreen(tx, ty), 3);
 }
 
-
 namespace {
 
 class CountingDocView : public wxView {
@@ -284,7 +283,8 @@ TEST_F(FrameTest, DocumentChildFrameTemplateFitsOverTheChildWindow) {
     Tabs()->SyncTabs(true);
     child->Activate();
     int prints = 0;
-    view->Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++prints; }, WxId(ID_FILE_PRINT));
+    view->Bind(
+        wxEVT_MENU, [&](wxCommandEvent&) { ++prints; }, WxId(ID_FILE_PRINT));
     wxCommandEvent print(wxEVT_MENU, WxId(ID_FILE_PRINT));
     frame->ProcessWindowEvent(print);
     EXPECT_EQ(prints, 1);

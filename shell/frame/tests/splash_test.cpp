@@ -1,11 +1,10 @@
-#include "shell/frame/splash_wnd.h"
-
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
 #include <wx/wx.h>
 
 #include <chrono>
 
+#include "shell/frame/splash_wnd.h"
 #include "shell/frame/tests/frame_test_support.h"
 
 using namespace frame_test;
