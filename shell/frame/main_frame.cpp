@@ -488,12 +488,12 @@ std::string CMainFrame::FormatWarningText(std::string_view text, long long numbe
         while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) ++j;
         while (j < text.size() && (text[j] == 'l' || text[j] == 'h')) ++j;
         if (used || j >= text.size() || !std::strchr("diuxX", text[j])) return std::string(text);
-        std::string spec(text.substr(i, j - i));
-        while (!spec.empty() && (spec.back() == 'l' || spec.back() == 'h')) spec.pop_back();
-        spec += "ll";
-        spec += text[j];
+        std::string conversion(text.substr(i, j - i));
+        while (!conversion.empty() && (conversion.back() == 'l' || conversion.back() == 'h')) conversion.pop_back();
+        conversion += "ll";
+        conversion += text[j];
         char buffer[64];
-        std::snprintf(buffer, sizeof buffer, spec.c_str(), number);
+        std::snprintf(buffer, sizeof buffer, conversion.c_str(), number);
         out += buffer;
         used = true;
         i = j;

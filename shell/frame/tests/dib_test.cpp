@@ -186,15 +186,15 @@ TEST(Dib, DrawDibTilesAlignedToTheScrolledContent) {
     EXPECT_EQ(Pixel(target, 0, 1), wxColour(255, 255, 255));
     EXPECT_EQ(Pixel(target, 5, 5), wxColour(0, 0, 255));
     // Only the rectangle is painted.
-    wxBitmap part(6, 6);
+    wxBitmap inner(6, 6);
     {
-        wxMemoryDC dc(part);
+        wxMemoryDC dc(inner);
         dc.SetBackground(*wxBLACK_BRUSH);
         dc.Clear();
         DrawDib(dc, 0, 0, wxRect(3, 3, 2, 2), dib);
     }
-    EXPECT_EQ(Pixel(part, 2, 2), wxColour(0, 0, 0));
-    EXPECT_EQ(Pixel(part, 3, 3), wxColour(255, 255, 255));  // odd column, odd row
-    EXPECT_EQ(Pixel(part, 4, 4), wxColour(255, 0, 0));
-    EXPECT_EQ(Pixel(part, 5, 5), wxColour(0, 0, 0));
+    EXPECT_EQ(Pixel(inner, 2, 2), wxColour(0, 0, 0));
+    EXPECT_EQ(Pixel(inner, 3, 3), wxColour(255, 255, 255));  // odd column, odd row
+    EXPECT_EQ(Pixel(inner, 4, 4), wxColour(255, 0, 0));
+    EXPECT_EQ(Pixel(inner, 5, 5), wxColour(0, 0, 0));
 }
