@@ -99,3 +99,14 @@ TEST(Splash, KeyOrMousePressHidesItAndIsStillDelivered) {
     EXPECT_TRUE(WaitFor([&] { return text->GetValue() == "a"; }, 5000));
     delete frame;
 }
+
+TEST(Splash, GoesWithTheFrameThatOwnsIt) {
+    SplashOff off;
+    CSplashWnd::EnableSplashScreen(true);
+    auto* frame = new CMainFrame;
+    ASSERT_TRUE(frame->Create("Zolvanta"));
+    ASSERT_NE(CSplashWnd::GetSplash(), nullptr);
+    delete frame;
+    EXPECT_EQ(CSplashWnd::GetSplash(), nullptr);
+    Pump(50);
+}
