@@ -6,8 +6,16 @@
 
 namespace platform {
 namespace {
-std::mutex g_mutex;
-std::string g_folder;
+// Never destroyed: objects that write files while static objects are taken
+// down at exit still find the folder.
+std::mutex& Mutex() {
+    static auto* m = new std::mutex;
+    return *m;
+}
+std::string& Folder() {
+    static auto* f = new std::string;
+    return *f;
+}
 }  // namespace
 
 std::string ExecutablePath() {
@@ -17,19 +25,19 @@ std::string ExecutablePath() {
 }
 
 std::string ProgramFolder() {
-    std::lock_guard lock(g_mutex);
-    if (g_folder.empty()) {
+    std::lock_guard lock(Mutex());
+    if (Folder().empty()) {
         std::string exe = ExecutablePath();
         const auto slash = exe.rfind('/');
-        g_folder = slash == std::string::npos ? std::string(".") : exe.substr(0, slash ? slash : 1);
+        Folder() = slash == std::string::npos ? std::string(".") : exe.substr(0, slash ? slash : 1);
     }
-    return g_folder;
+    return Folder();
 }
 
 void SetProgramFolder(const std::string& folder) {
-    std::lock_guard lock(g_mutex);
-    g_folder = folder;
-    while (g_folder.size() > 1 && g_folder.back() == '/') g_folder.pop_back();
+    std::lock_guard lock(Mutex());
+    Folder() = folder;
+    while (Folder().size() > 1 && Folder().back() == '/') Folder().pop_back();
 }
 
 std::string ProgramPath(const std::string& relative) {

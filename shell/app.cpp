@@ -7,3 +7,5 @@ bool CZolvantaApp::OnInit() {
     frame->Show();
     return true;
 }
+
+void CZolvantaApp::OnUnhandledException() { throw; }

@@ -1,3 +1,19 @@
-#include "shell/app.h"
+#include <wx/init.h>
 
-wxIMPLEMENT_APP(CZolvantaApp);
+#include "platform/thread.h"
+#include "shell/app.h"
+#include "shell/exception_dlg.h"
+#include "shell/exception_ids.h"
+#include "shell/exception_report.h"
+
+wxIMPLEMENT_APP_NO_MAIN(CZolvantaApp);
+
+int main(int argc, char** argv) {
+    // The program started again to show the notice of a fatal exception.
+    if (IsExceptionNoticeMode(argc, argv)) return RunExceptionNotice(argc, argv);
+
+    InstallExceptionReporting();
+    int result = 0;
+    platform::RunGuarded(kThreadNameMainLoop, [&] { result = wxEntry(argc, argv); });
+    return result;
+}

@@ -19,3 +19,16 @@ TEST(NumberFormat, UserDecimalSeparatorFallsBackToPoint) {
     EXPECT_EQ(UserDecimalSeparator(), '.');
     unsetenv("LC_ALL");
 }
+
+#include <clocale>
+
+#include "platform/locale_setup.h"
+
+TEST(NumberFormat, ProcessLocaleKeepsNumbersInCForm) {
+    platform::SetUpProcessLocale();
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%g", 21.5);
+    EXPECT_STREQ(buf, "21.5");
+    EXPECT_EQ(platform::FormatNumberG(21.5), "21,5");
+    std::setlocale(LC_ALL, "C");
+}

@@ -8,7 +8,7 @@ std::vector<unsigned> DuplicateStringIds();
 }
 
 TEST(StringTable, EveryIdOnceAndTextsExact) {
-    EXPECT_TRUE(res::DuplicateStringIds().empty());
+    EXPECT_EQ(res::DuplicateStringIds(), std::vector<unsigned>{});
     EXPECT_EQ(res::LoadString(58023), "Chyba");
     EXPECT_EQ(res::LoadString(58022), "Varování");
     EXPECT_TRUE(res::LoadString(1).empty());

@@ -1,0 +1,108 @@
+// Writing 40 program blocks to a simulated unit that answers at once at
+// 115200 baud and reading them back, against what the frames on the wire
+// and the configured wait before sending add up to. Prints that ratio.
+// Run it from the build folder: build/bench/mzrl_link_bench
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "links/g_unit_link.h"
+#include "testsupport/sim_mzrl_unit.h"
+
+namespace {
+
+constexpr DWORD kBaud = 115200;
+constexpr DWORD kWaitBeforeSending = 2;
+
+class Owner : public IMzrlLinkOwner {
+public:
+    explicit Owner(CGUnitLinkAdapter* unit) : unit_(unit) {}
+    IMzrlUnit* GetUnitByAddress(WORD address) override { return address == 1 ? unit_ : nullptr; }
+    void SetOperationStatus(UINT, WORD, DWORD, DWORD) override {}
+    void NotifyViews(DWORD, BOOL) override {}
+    void ArchiveReceivedRecord(IMzrlUnit*, WORD, BYTE, const BYTE*, WORD) override {}
+    void PostLinkDown(DWORD, DWORD) override {}
+    void ShowLinkMessage(UINT, UINT, UINT) override {}
+
+private:
+    CGUnitLinkAdapter* unit_;
+};
+
+// Bytes of the unit's answer to a request.
+std::size_t AnswerBytes(const testsupport::SimRequest& r) {
+    switch (r.code) {
+        case MZRL_CMD_READ: return MZRL_FRAME_OVERHEAD + 3 + r.count;
+        case MZRL_CMD_WRITE: return MZRL_FRAME_OVERHEAD + 2;
+        default: return MZRL_FRAME_OVERHEAD + 1;
+    }
+}
+
+void BM_WriteAndReadFortyPrograms(benchmark::State& state) {
+    testsupport::CSimMzrlBus bus(kBaud);
+    testsupport::CSimMzrlUnit& sim = bus.AddUnit(1);
+    CGControlUnit unit;
+    unit.m_wAddress = 1;
+    for (int slot = 0; slot < CGControlUnit::kSlots; ++slot)
+        if (const auto* b = unit.FindBlockByAddress(static_cast<WORD>(0x500 + 24 * slot))) sim.SetWriteKind(b->wAddress, b->nKind);
+    // Start from a unit that wants nothing but the programs.
+    unit.MarkAllBlocks(0);
+    for (UINT i = 0; i < unit.m_nBlockCount; ++i)
+        unit.m_aBlocks[i].wFlags &= static_cast<WORD>(~(BLOCK_READ | BLOCK_WRITE));
+    CGUnitLinkAdapter adapter(unit);
+    Owner owner(&adapter);
+
+    CMzrlLink link;
+    const WORD addresses[] = {1};
+    MZRLUNITLIST list{1, addresses};
+    link.SetUnitList(&list);
+    bus.Start();
+    MzrlLinkSettings s;
+    SetLinkPortName(s.port, bus.PortPath());
+    s.baud = kBaud;
+    s.replyTimeout = 500;
+    s.waitBeforeSending = kWaitBeforeSending;
+    s.period = 3600000;
+    s.owner = &owner;
+    if (!link.Open(&s)) {
+        state.SkipWithError("link does not open");
+        return;
+    }
+    // The first round (test, message poll) before measuring.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+    double measured = 0, ideal = 0, paced = 0;
+    for (auto _ : state) {
+        sim.ClearRequests();
+        const auto start = std::chrono::steady_clock::now();
+        for (int slot = 0; slot < CGControlUnit::kSlots; ++slot)
+            unit.MarkBlock(unit.m_aaPrograms[slot], BLOCK_WRITE | BLOCK_READ, TRUE, TRUE);
+        link.Wake();
+        while (unit.HasPendingWrite() || unit.HasPendingRead())
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        const auto end = std::chrono::steady_clock::now();
+        measured += std::chrono::duration<double>(end - start).count();
+
+        std::size_t bytes = 0, answerBytes = 0, frames = 0;
+        for (const auto& r : sim.Requests()) {
+            if (r.code != MZRL_CMD_WRITE && r.code != MZRL_CMD_READ) continue;
+            bytes += MZRL_FRAME_OVERHEAD + r.payload.size() + AnswerBytes(r);
+            answerBytes += AnswerBytes(r);
+            ++frames;
+        }
+        ideal += bytes * 10.0 / kBaud + frames * kWaitBeforeSending / 1000.0;
+        paced += answerBytes * 10.0 / kBaud + frames * kWaitBeforeSending / 1000.0;
+    }
+    link.Close();
+    state.counters["ratio"] = ideal > 0 ? measured / ideal : 0;
+    // A pty passes the link's own bytes at once; against the answers and
+    // waits alone (what is really paced here) the ratio is this.
+    state.counters["ratio_paced_part"] = paced > 0 ? measured / paced : 0;
+}
+
+BENCHMARK(BM_WriteAndReadFortyPrograms)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,209 @@
+// CAsciiLink: the link of one older-family configuration to its control
+// units over the '@' protocol. One thread opens a session inside the PC's
+// part of each access period (DTR is the session line, switched 5000 ms
+// before the first frame), sets the units' clocks and resets their
+// consumption when a unit asks for it, writes every block the unit objects
+// have marked for writing, reads every block marked for reading and ends the
+// session with the end broadcast. RTS is the direction line around every
+// frame (RS-485 converters). Units are reached by their position in the
+// document's unit list.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "links/link_settings.h"
+#include "platform/event.h"
+#include "platform/serial_port.h"
+#include "platform/win_types.h"
+
+class CControlUnit;
+
+// Status texts of the link.
+enum : UINT {
+    IDS_ASCII_DISCONNECTED = 58068,
+    IDS_ASCII_WAITING = 58069,
+    IDS_ASCII_SYNC = 58070,
+    IDS_ASCII_RESET = 58071,
+    IDS_ASCII_READING = 58072,
+    IDS_ASCII_WRITING = 58073,
+    IDS_ASCII_END = 58074,
+    IDS_ASCII_CONNECTED = 58075,
+    IDS_ASCII_ERROR = 58076,
+    IDS_ASCII_CAPTURE_FAILED = 58385,
+    IDS_ASCII_ERROR_CAPTION = 58023,
+    IDS_THREAD_ASCII_LINK = 12128,
+};
+
+// The document side of the link (the older-family set document). Called on
+// the link thread, except where Open and Close report.
+class IAsciiLinkOwner {
+public:
+    virtual ~IAsciiLinkOwner() = default;
+    // The unit at that position of the document's unit list (taken under the
+    // list lock), nullptr after the last. Units live while the link runs.
+    virtual CControlUnit* GetUnitByIndex(WORD index) = 0;
+    virtual void SetOperationStatus(UINT textId, WORD unitAddress, DWORD number1, DWORD number2) = 0;
+    // Has the document tell its views that unit data changed.
+    virtual void NotifyViews(DWORD number, BOOL modified) = 0;
+    // Hands the block at that address of the unit to the archive.
+    virtual void ArchiveUnitRecord(CControlUnit* unit, WORD blockAddress) = 0;
+    // The link thread ended (wParam 0), or failed first (wParam 1). Posted,
+    // never handled synchronously.
+    virtual void PostLinkDown(DWORD wParam, DWORD linkHandle) = 0;
+    // A message box without owner window (text id, caption id, MB_ flags).
+    virtual void ShowLinkMessage(UINT textId, UINT captionId, UINT flags) = 0;
+};
+
+class CAsciiLink {
+public:
+    // Poll states.
+    enum : DWORD {
+        ASCII_ST_START = 0,
+        ASCII_ST_TIME_SYNC = 1,
+        ASCII_ST_SYNC_CHECK = 2,
+        ASCII_ST_RESET = 3,
+        ASCII_ST_RESET_CHECK = 4,
+        ASCII_ST_WRITE_START = 5,
+        ASCII_ST_WRITE_WORDS = 6,
+        ASCII_ST_WRITE_END = 7,
+        ASCII_ST_READ_START = 8,
+        ASCII_ST_READ_BLOCKS = 9,
+        ASCII_ST_END = 10,
+    };
+    // Result of the last request.
+    enum : DWORD { RESULT_ACK = 0, RESULT_NOREPLY = 1, RESULT_REFUSED = 2 };
+
+    static constexpr std::size_t kBufferSize = 1024;
+    // DTR is switched this long before the first frame of a session.
+    static constexpr DWORD kSessionLeadMs = 5000;
+    // Room left after the time broadcast for the broadcasts themselves and
+    // the first checks, before the units' band begins.
+    static constexpr DWORD kTimeSyncReserveMs = 4000;
+
+    CAsciiLink();
+    virtual ~CAsciiLink();
+    CAsciiLink(const CAsciiLink&) = delete;
+    CAsciiLink& operator=(const CAsciiLink&) = delete;
+
+    // The link handle, 0 on failure (everything is released again then).
+    virtual DWORD Open(const AsciiLinkSettings* settings);
+    virtual void Close();
+    // The document marked unit data or requests.
+    void Wake();
+
+    // Opens over a port the caller made (tests: a fake port for the line
+    // timing). The settings are checked as by Open; their port name is not
+    // used.
+    DWORD OpenOnPort(const AsciiLinkSettings* settings, std::unique_ptr<platform::ISerialPort> port);
+
+    DWORD Handle() const { return m_dwHandle; }
+
+    static void AppendChecksum(std::string& frame);
+    static long SumHexDigits(const char* text, std::size_t length);
+
+private:
+    DWORD Start(const AsciiLinkSettings* settings, std::unique_ptr<platform::ISerialPort> port);
+    bool ValidSettings(const AsciiLinkSettings* settings) const;
+    void ThreadProc();
+    BOOL PollStep();
+    BOOL SendFrame();
+    // Sends a broadcast at once from inside a poll step.
+    BOOL SendBroadcast(std::string_view frame);
+    void Receive();
+    void CompleteReply();
+    void ProcessResponse(const char* reply, std::size_t length);
+    BOOL CanTalkNow(DWORD* wait);
+    DWORD TimeToNextWindow();
+    DWORD BusPosition();
+    BOOL HasPendingWork();
+    BOOL HasPendingRead();
+    BOOL HasPendingWrite();
+    void MarkUnitAnswered(WORD bits);
+    void MarkUnitSilent();
+    void ReleasePort();
+    // The block just written still holds the text that was sent.
+    bool BlockStillAsSent();
+
+    // Time synchronisation: waits until second 45 and sends the prepare
+    // broadcast, until second 58 and sends the clock broadcasts. FALSE when
+    // stopped on the way.
+    BOOL RunTimeSync();
+    // Milliseconds from now to second 58 of the minute whose second 45 is
+    // the next one (this minute's when it has not passed).
+    static DWORD MsToTimeBroadcast(const SYSTEMTIME& now);
+
+    // Frame builders over the send buffer; they set the awaited reply.
+    void PrepareRequest(std::string frame, DWORD expected);
+    CControlUnit* UnitAt(WORD index);
+    WORD UnitAddress(CControlUnit* unit);
+    WORD UnitCommandMask(CControlUnit* unit, bool* ok = nullptr);
+    void Report(UINT textId, WORD unit, DWORD n1, DWORD n2);
+    void Reset();
+
+    // Line helpers.
+    void DtrSession();
+    void DtrRest();
+    void RtsSending();
+    void RtsRest();
+    // Waits that follow the clock seam, bounded also in real time by their
+    // own length (a clock that stands still cannot hold the thread). TRUE
+    // when the stop event ended the wait.
+    bool WaitStopFor(DWORD ms);
+    bool WaitStopOrWakeFor(DWORD ms);
+    void Sleep(DWORD ms);
+    // Reads what comes back of a broadcast sent whole (its echo), so that it
+    // is not taken for the next reply.
+    void AbsorbEcho(std::size_t length);
+
+    // Buffers.
+    std::unique_ptr<char[]> m_pReceive;
+    std::string m_frame;  // the frame being built; empty = nothing to send
+    std::unique_ptr<char[]> m_pBlockText;
+    std::size_t m_nReplyStart = 0;
+    std::size_t m_nReplyLength = 0;
+    DWORD m_dwReceived = 0;
+    DWORD m_dwAttempts = 0;
+
+    std::thread m_thread;
+    std::unique_ptr<platform::ISerialPort> m_pPort;
+    std::unique_ptr<platform::Event> m_pStop;
+    std::unique_ptr<platform::Event> m_pWake;
+
+    DWORD m_dwState = ASCII_ST_START;
+    WORD m_wUnitIndex = 0;
+    CControlUnit* m_pUnit = nullptr;
+    IAsciiLinkOwner* m_pOwner = nullptr;
+    WORD m_wPendingCommands = 0;
+    DWORD m_dwHandle = 0;
+    WORD m_wBlockAddress = 0;
+    WORD m_wBlockLength = 0;
+    DWORD m_dwResult = RESULT_NOREPLY;
+    bool m_bSession = false;
+    DWORD m_dwSessionStart = 0;
+    DWORD m_dwExpected = 0;
+    DWORD m_dwBlockOffset = 0;
+    BOOL m_bWindowClosing = FALSE;
+    // The frame just sent was an addressed request: its silence is a miss.
+    bool m_bAwaitReply = false;
+
+    DWORD m_dwAccessPeriod = 0;
+    DWORD m_dwUnitBand = 0;
+    DWORD m_dwReplyTimeout = 0;
+    DWORD m_dwWaitBeforeSending = 0;
+    DWORD m_dwWaitAfterSending = 0;
+    DWORD m_dwLastActivity = 0;
+    WORD m_wDtrMode = 0;
+    WORD m_wRtsMode = 0;
+    DWORD m_dwWaitDsr = 0;
+    DWORD m_dwWaitCts = 0;
+    DWORD m_dwTransmissionType = 0;
+    DWORD m_dwFifo = 0;
+    DWORD m_dwCaptureOn = 0;
+    std::string m_strCaptureFile = kDefaultCaptureFile;
+    CCaptureFile m_capture;
+    // While the thread leaves: the last end broadcast must not be stopped.
+    bool m_bLeaving = false;
+};

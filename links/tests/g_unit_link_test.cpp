@@ -1,0 +1,111 @@
+// The link against real G-family unit objects.
+#include "links/g_unit_link.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "mzrl_link_fakes.h"
+#include "testsupport/sim_mzrl_unit.h"
+#include "units/unit_lock.h"
+
+using testsupport::Bytes;
+using testsupport::SimRequest;
+
+namespace {
+
+// A document side whose units are CGControlUnit objects.
+class UnitOwner : public FakeOwner {
+public:
+    IMzrlUnit* GetUnitByAddress(WORD address) override {
+        auto it = adapters.find(address);
+        return it == adapters.end() ? nullptr : it->second.get();
+    }
+    std::map<WORD, std::unique_ptr<CGUnitLinkAdapter>> adapters;
+};
+
+}  // namespace
+
+TEST(GUnitLink, NotAnsweringStateIsSetAndClearedUnderABoundedLock) {
+    CGControlUnit unit;
+    CGUnitLinkAdapter adapter(unit);
+    unit.m_wCommandMask = UNITSTATE_LINKBIT1 | UNITCMD_SYNCTIME;
+    EXPECT_TRUE(adapter.SetNotAnswering(TRUE));
+    EXPECT_EQ(unit.m_wCommandMask, UNITSTATE_NOTANSWERING | UNITCMD_SYNCTIME);
+    EXPECT_TRUE(adapter.SetNotAnswering(FALSE));
+    EXPECT_EQ(unit.m_wCommandMask, UNITCMD_SYNCTIME);
+
+    // Another thread holds the unit: the call gives up instead of hanging.
+    std::timed_mutex held;
+    std::thread holder([&] {
+        CUnitLock lock(unit.Mutex());
+        held.lock();  // until the main thread has tried
+        held.unlock();
+    });
+    held.lock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(adapter.SetNotAnswering(TRUE));
+    held.unlock();
+    holder.join();
+    EXPECT_EQ(unit.m_wCommandMask, UNITCMD_SYNCTIME);
+}
+
+TEST(GUnitLink, ClockRecordAndProgramsAreWrittenAndTheUnitsDataRead) {
+    testsupport::CSimMzrlBus bus;
+    testsupport::CSimMzrlUnit& sim = bus.AddUnit(1);
+    for (WORD a : {WORD{0x100}, WORD{0x500}, WORD{0x518}}) sim.SetWriteKind(a, 2);
+    Bytes consumption(56);
+    for (std::size_t i = 0; i < consumption.size(); ++i) consumption[i] = static_cast<BYTE>(i);
+    sim.Poke(0x3C8, consumption);
+    sim.Poke(0xB0A, {22, 0x07});
+
+    CGControlUnit unit;
+    unit.m_wAddress = 1;
+    unit.m_aaPrograms[0][0] = 42;
+    unit.m_aaPrograms[1][23] = 43;
+    ASSERT_TRUE(unit.MarkBlock(unit.m_aaPrograms[0], BLOCK_WRITE, TRUE, TRUE));
+    ASSERT_TRUE(unit.MarkBlock(unit.m_aaPrograms[1], BLOCK_WRITE, TRUE, TRUE));
+    ASSERT_TRUE(unit.RequestCommand(UNITCMD_SYNCTIME));
+    UnitOwner owner;
+    owner.adapters[1] = std::make_unique<CGUnitLinkAdapter>(unit);
+
+    CMzrlLink link;
+    const WORD addresses[] = {1};
+    MZRLUNITLIST list{1, addresses};
+    link.SetUnitList(&list);
+    bus.Start();
+    MzrlLinkSettings s;
+    ASSERT_TRUE(SetLinkPortName(s.port, bus.PortPath()));
+    s.baud = 115200;
+    s.replyTimeout = 300;
+    s.period = 60000;
+    s.owner = &owner;
+    ASSERT_NE(link.Open(&s), 0u);
+    ASSERT_TRUE(owner.WaitFor([&] { return owner.StatusCount(IDS_LINK_CONNECTED) >= 2; }));
+    link.Close();
+
+    const auto requests = sim.Requests();
+    ASSERT_GE(requests.size(), 5u);
+    EXPECT_EQ(requests[0].code, MZRL_CMD_TEST);
+    EXPECT_EQ(requests[1].code, MZRL_CMD_WRITE);
+    EXPECT_EQ(requests[1].address, 0x100);
+    EXPECT_EQ(requests[1].kind, 2);
+    EXPECT_EQ(requests[1].count, 6);
+    EXPECT_EQ(requests[2].address, 0x500);
+    EXPECT_EQ(requests[3].address, 0x518);
+    EXPECT_EQ(requests.back().code, MZRL_CMD_MESSAGE_POLL);
+    EXPECT_EQ(sim.Peek(0x500, 1), (Bytes{42}));
+    EXPECT_EQ(sim.Peek(0x518 + 23, 1), (Bytes{43}));
+
+    EXPECT_FALSE(unit.HasPendingWrite());
+    EXPECT_FALSE(unit.HasPendingRead());
+    EXPECT_EQ(unit.m_wCommandMask & (UNITCMD_SYNCTIME | UNITSTATE_NOTANSWERING), 0);
+    EXPECT_EQ(unit.m_awConsumption[1], 0x0302);
+    EXPECT_EQ(unit.m_nFeatureBits, 0x07);
+    bool consumptionArchived = false;
+    for (const auto& a : owner.ArchivedRecords()) consumptionArchived |= a.address == 0x3C8 && a.kind == 2;
+    EXPECT_TRUE(consumptionArchived);
+    EXPECT_FALSE(owner.Notifications().empty());
+}

@@ -1,0 +1,74 @@
+#include "testsupport/pty_peer.h"
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <stdexcept>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+namespace testsupport {
+
+CPtyPeer::CPtyPeer() {
+    char name[256];
+    termios raw{};
+    cfmakeraw(&raw);
+    if (openpty(&master_, &slave_, name, &raw, nullptr) != 0) throw std::runtime_error("openpty failed");
+    slavePath_ = name;
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    fcntl(slave_, F_SETFD, FD_CLOEXEC);
+}
+
+CPtyPeer::~CPtyPeer() {
+    close(master_);
+    close(slave_);
+}
+
+int CPtyPeer::Read(BYTE* buffer, std::size_t size, int timeoutMs) {
+    pollfd p{master_, POLLIN, 0};
+    int r = poll(&p, 1, timeoutMs);
+    if (r < 0) return errno == EINTR ? 0 : -1;
+    if (r == 0) return 0;
+    ssize_t n = read(master_, buffer, size);
+    if (n < 0) return errno == EAGAIN || errno == EINTR ? 0 : -1;
+    return static_cast<int>(n);
+}
+
+bool CPtyPeer::Write(const BYTE* data, std::size_t size, DWORD paceBaud) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    std::size_t sent = 0;
+    while (sent < size) {
+        std::size_t chunk = size - sent;
+        if (paceBaud) {
+            // Release the bytes whose bit times have passed.
+            const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+            const std::size_t due = static_cast<std::size_t>(elapsed * paceBaud / 10.0) + 1;
+            if (due <= sent) {
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+                continue;
+            }
+            chunk = std::min(chunk, due - sent);
+        }
+        ssize_t n = write(master_, data + sent, chunk);
+        if (n < 0) {
+            if (errno != EAGAIN && errno != EINTR) return false;
+            pollfd p{master_, POLLOUT, 0};
+            poll(&p, 1, 100);
+            continue;
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+    if (paceBaud) {
+        // The last byte is on the line only after its own 10 bit times.
+        const auto end = start + std::chrono::duration<double>(size * 10.0 / paceBaud);
+        std::this_thread::sleep_until(std::chrono::time_point_cast<Clock::duration>(end));
+    }
+    return true;
+}
+
+}  // namespace testsupport
