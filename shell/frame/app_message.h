@@ -10,8 +10,6 @@
 #include "platform/win_types.h"
 #include "shell/frame/frame_ids.h"
 
-using WPARAM = std::uintptr_t;
-using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 
 class CByteStream;

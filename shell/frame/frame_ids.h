@@ -1,23 +1,10 @@
-// Identifiers shared by the main frame, its menus, toolbars and status bar,
-// and the user window messages that threads post to the main frame.
+// Identifiers shared by the main frame, its menus, toolbars and status bar.
+// The user window messages that threads post to the main frame come with
+// foundation/window_messages.h.
 #pragma once
 
+#include "foundation/window_messages.h"
 #include "platform/win_types.h"
-
-// User window messages (WM_APP range). A message posted to the main frame is
-// handled there and then sent on to every window below it.
-enum : UINT {
-    WM_APP_FIRST = 0x8000,
-    WM_DOC_RELOAD = 0x8000,
-    WM_DOC_CHANGED = 0x8001,
-    WM_FRAME_TOOLBAR = 0x8002,
-    WM_FRAME_WARNING = 0x8003,
-    WM_LINK_DOWN = 0x8004,
-    WM_NET_CLIENT_COUNT = 0x8005,
-    WM_NET_CLIENT_CONNECTED = 0x8006,
-    WM_NET_RECEIVED = 0x8008,
-    WM_NET_COMPOSE = 0x8009,
-};
 
 // Resource ids: the toolbars (and the indicator sets that go with them), the
 // main menu, the background tile and the start picture.
