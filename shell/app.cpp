@@ -156,8 +156,7 @@ bool CZolvantaApp::OnInit() {
     g_cfRoom = wxDataFormat("KAVREL_ROOM");
     g_cfGroup = wxDataFormat("KAVREL_GROUP");
 
-    ScanDataFolder();
-    m_dataWatch.Start(DataFolder());
+    m_dataFolder.Start(DataFolder(), g_bClientMode);
 
     ReopenLastConfiguration(info);
 
@@ -193,7 +192,7 @@ int CZolvantaApp::OnExit() {
             m_pConfig->Flush();
         }
     }
-    m_dataWatch.Stop();
+    m_dataFolder.Stop();
     m_instanceChannel.Stop();
     delete m_pDocManager;
     m_pDocManager = nullptr;
@@ -203,10 +202,7 @@ int CZolvantaApp::OnExit() {
 
 std::string CZolvantaApp::DataFolder() const { return platform::ProgramPath("Data"); }
 
-void CZolvantaApp::ScanDataFolder() {
-    if (g_bClientMode) return;
-    m_dataFiles.Scan(DataFolder());
-}
+void CZolvantaApp::ScanDataFolder() { m_dataFolder.Rescan(); }
 
 wxDocument* CZolvantaApp::OpenDocumentFile(const std::string& path) {
     if (!m_pDocManager) return nullptr;
@@ -253,15 +249,7 @@ void CZolvantaApp::UpdateAllDocuments(wxDocument* except, unsigned hint) {
 }
 
 void CZolvantaApp::CheckDataFolder() {
-    const DWORD now = platform::GetTickCount();
-    // A client's lists come from the server: local changes are ignored, but
-    // the watch is still drained.
-    if (m_dataWatch.TakeChanges() && !g_bClientMode) m_rescan.OnChange(now);
-    if (m_rescan.IsDue(now)) {
-        m_rescan.Done();
-        ScanDataFolder();
-        BroadcastReload();
-    }
+    if (m_dataFolder.Poll(platform::GetTickCount())) BroadcastReload();
 }
 
 void CZolvantaApp::BroadcastReload() {

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/folder_watch.h"
 #include "platform/instance_channel.h"
 #include "shell/command_line.h"
 #include "shell/data_files.h"
@@ -49,7 +48,7 @@ public:
     void UpdateAllDocuments(wxDocument* except, unsigned hint);
 
     // The monthly data files of the Data folder.
-    CDataFileLists& DataFiles() { return m_dataFiles; }
+    CDataFileLists& DataFiles() { return m_dataFolder.Lists(); }
     void ScanDataFolder();
     std::string DataFolder() const;
 
@@ -72,9 +71,7 @@ private:
     wxDocManager* m_pDocManager = nullptr;
     std::unique_ptr<wxFileConfig> m_pConfig;
     CMainFrame* m_pMainFrame = nullptr;
-    CDataFileLists m_dataFiles;
-    platform::FolderWatch m_dataWatch;
-    CRescanSchedule m_rescan;
+    CDataFolderMonitor m_dataFolder;
     wxTimer m_tick;
     unsigned m_dwLastIdleTick = 0;
     bool m_bStarted = false;
