@@ -1,11 +1,284 @@
 #include "shell/app.h"
 
+#include <wx/config.h>
+#include <wx/dataobj.h>
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
+#include <wx/utils.h>
 #include <wx/wx.h>
 
-bool CZolvantaApp::OnInit() {
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "Zolvanta", wxDefaultPosition, wxSize(1024, 768));
-    frame->Show();
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "archive/data_archiver.h"
+#include "foundation/gui/message_box_timed.h"
+#include "foundation/gui/view_hint.h"
+#include "platform/clock.h"
+#include "platform/locale_setup.h"
+#include "platform/program_folder.h"
+#include "shell/app_state.h"
+#include "shell/document_templates.h"
+#include "shell/frame/app_message.h"
+#include "shell/frame/frame_ids.h"
+#include "shell/frame/main_frame.h"
+#include "shell/frame/splash_wnd.h"
+#include "shell/settings.h"
+#include "units/unit_host.h"
+
+bool g_bClientMode = false;
+
+// The registered formats that mark drags between the lists; they carry no data.
+wxDataFormat g_cfGroup;
+wxDataFormat g_cfRoom;
+wxDataFormat g_cfProgram;
+
+namespace {
+
+constexpr unsigned kIdsSettingsReadFailed = 58033;
+constexpr unsigned kIdsError = 58023;
+constexpr int kRecentFiles = 6;
+
+// The unit objects reach the application through this.
+class AppUnitHost : public units::UnitHost {
+public:
+    bool IsNetClientMode() override { return g_bClientMode; }
+    WORD GetNetClientCount() override { return 0; }
+    void PostToMainFrame(unsigned message, WPARAM wParam, LPARAM lParam) override {
+        ::PostToMainFrame(message, wParam, lParam);
+    }
+};
+AppUnitHost g_unitHost;
+
+// A document manager whose recent-file list has six entries.
+class CZolvantaDocManager : public wxDocManager {
+public:
+    CZolvantaDocManager() : wxDocManager(0, false) { Initialize(); }
+    wxFileHistory* OnCreateFileHistory() override { return new wxFileHistory(kRecentFiles); }
+};
+
+bool EqualsNoCase(const std::string& a, const std::string& b) { return wxString::FromUTF8(a).IsSameAs(wxString::FromUTF8(b), false); }
+
+wxDocTemplate* FindTemplate(wxDocManager* manager, const std::string& kind) {
+    for (auto node = manager->GetTemplates().GetFirst(); node; node = node->GetNext()) {
+        auto* t = static_cast<wxDocTemplate*>(node->GetData());
+        if (EqualsNoCase(t->GetDocumentName().ToStdString(wxConvUTF8), kind)) return t;
+    }
+    return nullptr;
+}
+
+wxDocument* FindOpenDocument(wxDocManager* manager, wxDocTemplate* t, const std::string& path) {
+    const wxFileName wanted(wxString::FromUTF8(path));
+    for (auto node = manager->GetDocuments().GetFirst(); node; node = node->GetNext()) {
+        auto* doc = static_cast<wxDocument*>(node->GetData());
+        if (t && doc->GetDocumentTemplate() != t) continue;
+        if (wxFileName(doc->GetFilename()).SameAs(wanted)) return doc;
+    }
+    return nullptr;
+}
+
+void ActivateDocument(wxDocument* doc) {
+    wxView* view = doc->GetFirstView();
+    if (!view || !view->GetFrame()) return;
+    if (auto* w = dynamic_cast<wxWindow*>(view->GetFrame())) {
+        w->SetFocus();
+        w->Raise();
+    }
+}
+
+std::string RecentConfigPath() {
+    const wxString folder = wxStandardPaths::Get().GetUserConfigDir();
+    return (folder + "/.zolvanta").ToStdString(wxConvUTF8);
+}
+
+}  // namespace
+
+CZolvantaApp::CZolvantaApp() : m_tick(this) { Bind(wxEVT_TIMER, &CZolvantaApp::OnTick, this, m_tick.GetId()); }
+
+CZolvantaApp::~CZolvantaApp() = default;
+
+void CZolvantaApp::OnUnhandledException() { throw; }
+
+bool CZolvantaApp::EnsureSingleInstance() {
+    const wxString name = wxString::Format("Zolvanta-%s", wxGetUserId());
+    m_pInstanceChecker = std::make_unique<wxSingleInstanceChecker>();
+    if (!m_pInstanceChecker->Create(name)) return false;
+    const std::string channel = platform::DefaultInstanceSocketPath();
+    if (m_pInstanceChecker->IsAnotherRunning()) {
+        // The running instance comes to the front; this one ends quietly.
+        platform::InstanceChannel::SendRaise(channel);
+        return false;
+    }
+    m_instanceChannel.Listen(channel, [this] {
+        CallAfter([this] {
+            if (!m_pMainFrame) return;
+            if (m_pMainFrame->IsIconized()) m_pMainFrame->Iconize(false);
+            m_pMainFrame->Show();
+            m_pMainFrame->Raise();
+            m_pMainFrame->RequestUserAttention();
+        });
+    });
     return true;
 }
 
-void CZolvantaApp::OnUnhandledException() { throw; }
+bool CZolvantaApp::OnInit() {
+    if (!EnsureSingleInstance()) return false;
+    platform::SetUpProcessLocale();
+
+    CZolvantaCommandLineInfo info;
+    info.Parse(argc, argv);
+    CSplashWnd::EnableSplashScreen(true);
+
+    // Recent-file list and the document templates.
+    m_pConfig = std::make_unique<wxFileConfig>("Zolvanta", wxEmptyString, wxString::FromUTF8(RecentConfigPath()),
+                                               wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
+    m_pDocManager = new CZolvantaDocManager;
+    m_pDocManager->FileHistoryLoad(*m_pConfig);
+
+    if (ReadConfig() == ConfigReadResult::Missing)
+        MessageBoxTimed(nullptr, kIdsSettingsReadFailed, kIdsError, MB_ICONHAND, 0);
+
+    RegisterDocumentTemplates(*m_pDocManager);
+    mkdir(DataFolder().c_str(), 0777);
+
+    m_pMainFrame = new CMainFrame;
+    if (!m_pMainFrame->Create("Zolvanta")) return false;
+    m_pMainFrame->SetCommandHandler(m_pDocManager);
+    SetTopWindow(m_pMainFrame);
+
+    g_bClientMode = ResolveClientMode(g_nNetFunction, info);
+    units::SetUnitHost(&g_unitHost);
+    g_dataArchiver.SetClientMode(g_bClientMode);
+    g_dataArchiver.Start();
+
+    g_cfProgram = wxDataFormat("KAVREL_PROGRAMM");
+    g_cfRoom = wxDataFormat("KAVREL_ROOM");
+    g_cfGroup = wxDataFormat("KAVREL_GROUP");
+
+    m_dataFolder.Start(DataFolder(), g_bClientMode);
+
+    ReopenLastConfiguration(info);
+
+    m_pMainFrame->Maximize();
+    m_pMainFrame->Show();
+    m_tick.Start(250);
+    m_bStarted = true;
+    return true;
+}
+
+void CZolvantaApp::ReopenLastConfiguration(const CZolvantaCommandLineInfo& info) {
+    if (g_bClientMode) return;
+    std::string path = info.fileToOpen;
+    if (path.empty()) {
+        std::vector<std::string> recent;
+        wxFileHistory* history = m_pDocManager->GetFileHistory();
+        for (size_t i = 0; history && i < history->GetCount(); ++i)
+            recent.push_back(history->GetHistoryFile(i).ToStdString(wxConvUTF8));
+        path = ChooseConfigurationToReopen(recent);
+    }
+    if (!path.empty()) OpenDocumentFile(path);
+}
+
+int CZolvantaApp::OnExit() {
+    m_tick.Stop();
+    if (m_bStarted) {
+        // Documents still open save a pending change before they go.
+        if (m_pDocManager) m_pDocManager->CloseDocuments(true);
+        g_dataArchiver.Stop();
+        if (!WriteConfig()) MessageBoxTimed(nullptr, kIdsSettingsReadFailed, kIdsError, MB_ICONHAND, 0);
+        if (m_pDocManager && m_pConfig) {
+            m_pDocManager->FileHistorySave(*m_pConfig);
+            m_pConfig->Flush();
+        }
+    }
+    m_dataFolder.Stop();
+    m_instanceChannel.Stop();
+    delete m_pDocManager;
+    m_pDocManager = nullptr;
+    units::SetUnitHost(nullptr);
+    return wxApp::OnExit();
+}
+
+std::string CZolvantaApp::DataFolder() const { return platform::ProgramPath("Data"); }
+
+void CZolvantaApp::ScanDataFolder() { m_dataFolder.Rescan(); }
+
+wxDocument* CZolvantaApp::OpenDocumentFile(const std::string& path) {
+    if (!m_pDocManager) return nullptr;
+    wxDocument* doc = m_pDocManager->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT);
+    return doc;
+}
+
+wxDocument* CZolvantaApp::OpenDocumentOfType(const std::string& path, const std::string& kind,
+                                             const std::string& replacePath, bool noActivate) {
+    wxDocTemplate* t = FindTemplate(m_pDocManager, kind);
+    if (!t) return nullptr;
+    struct stat st{};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    const std::string full = wxFileName(wxString::FromUTF8(path)).GetAbsolutePath().ToStdString(wxConvUTF8);
+    wxDocument* open = FindOpenDocument(m_pDocManager, t, full);
+    if (open && !noActivate) {
+        ActivateDocument(open);
+        return open;
+    }
+    wxDocument* reload = replacePath.empty() ? open : FindOpenDocument(m_pDocManager, t, replacePath);
+    if (reload) {
+        reload->OnOpenDocument(wxString::FromUTF8(full));
+        reload->SetFilename(wxString::FromUTF8(full), true);
+        m_pDocManager->AddFileToHistory(wxString::FromUTF8(full));
+        reload->UpdateAllViews();
+        reload->Modify(false);
+        if (!noActivate) ActivateDocument(reload);
+        return reload;
+    }
+    wxDocument* doc = t->CreateDocument(wxString::FromUTF8(full), wxDOC_SILENT);
+    if (doc && !noActivate) ActivateDocument(doc);
+    return doc;
+}
+
+void CZolvantaApp::UpdateAllDocuments(wxDocument* except, unsigned hint) {
+    if (!m_pDocManager) return;
+    wxBusyCursor wait;
+    for (auto node = m_pDocManager->GetDocuments().GetFirst(); node; node = node->GetNext()) {
+        auto* doc = static_cast<wxDocument*>(node->GetData());
+        if (doc == except) continue;
+        CViewHint h(hint);
+        doc->UpdateAllViews(nullptr, &h);
+    }
+}
+
+void CZolvantaApp::CheckDataFolder() {
+    if (m_dataFolder.Poll(platform::GetTickCount())) BroadcastReload();
+}
+
+void CZolvantaApp::BroadcastReload() {
+    if (!m_pMainFrame) return;
+    // Every window below the main frame gets the reload command.
+    std::vector<wxWindow*> pending(m_pMainFrame->GetChildren().begin(), m_pMainFrame->GetChildren().end());
+    while (!pending.empty()) {
+        wxWindow* w = pending.back();
+        pending.pop_back();
+        wxCommandEvent reload(wxEVT_MENU, WxId(ID_FILE_RELOAD));
+        reload.SetEventObject(w);
+        reload.StopPropagation();  // each window once, not its parents again
+        w->GetEventHandler()->ProcessEvent(reload);
+        for (wxWindow* child : w->GetChildren()) pending.push_back(child);
+    }
+}
+
+void CZolvantaApp::IdlePass() {
+    if (!m_pDocManager) return;
+    for (auto node = m_pDocManager->GetDocuments().GetFirst(); node; node = node->GetNext())
+        if (CSetDocumentServices* set = SetDocumentServices(static_cast<wxDocument*>(node->GetData())))
+            set->DoPendingAutoSave();
+}
+
+void CZolvantaApp::OnTick(wxTimerEvent&) {
+    CheckDataFolder();
+    const DWORD now = platform::GetTickCount();
+    if (now - m_dwLastIdleTick > 1000) {
+        m_dwLastIdleTick = now;
+        IdlePass();
+    }
+}

@@ -1,14 +1,80 @@
-// The application object.
+// The application object: single instance, start-up and shutdown in their
+// order, the once-a-second idle pass, the Data-folder watch and the services
+// that documents and the network call on the application.
 #pragma once
 
 #include <wx/app.h>
+#include <wx/docview.h>
+#include <wx/snglinst.h>
+#include <wx/timer.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/instance_channel.h"
+#include "shell/command_line.h"
+#include "shell/data_files.h"
+
+class CMainFrame;
+class wxFileConfig;
+
+// Kind names of the documents (compared without regard to case).
+inline constexpr const char* kKindGSet = "GKavrelSet";
+inline constexpr const char* kKindSet = "KavrelSet";
+inline constexpr const char* kKindEvent = "KavrelEvent";
+inline constexpr const char* kKindArchive = "KavrelArchive";
 
 class CZolvantaApp : public wxApp {
 public:
+    CZolvantaApp();
+    ~CZolvantaApp() override;
+
     bool OnInit() override;
+    int OnExit() override;
     // An exception that escapes the main loop goes on to the thread guard of
     // the main loop instead of ending in wxWidgets' own message.
     void OnUnhandledException() override;
+    bool OnCmdLineParsed(wxCmdLineParser&) override { return true; }
+    void OnInitCmdLine(wxCmdLineParser&) override {}
+
+    // Opens path as a document of the kind, or reloads an open document in
+    // place (replacePath names the one to replace); nullptr when nothing was
+    // opened.
+    wxDocument* OpenDocumentOfType(const std::string& path, const std::string& kind,
+                                   const std::string& replacePath = {}, bool noActivate = false);
+    wxDocument* OpenDocumentFile(const std::string& path);
+    // Tells every document but `except` with a view update hint.
+    void UpdateAllDocuments(wxDocument* except, unsigned hint);
+
+    // The monthly data files of the Data folder.
+    CDataFileLists& DataFiles() { return m_dataFolder.Lists(); }
+    void ScanDataFolder();
+    std::string DataFolder() const;
+
+    wxDocManager* GetDocManager() const { return m_pDocManager; }
+    CMainFrame* GetMainFrame() const { return m_pMainFrame; }
+
+    // Folder change seen (tests drive the watch through this too).
+    void CheckDataFolder();
+    // The once-a-second pass: automatic saves of the unit-set documents.
+    void IdlePass();
+
+private:
+    bool EnsureSingleInstance();
+    void ReopenLastConfiguration(const CZolvantaCommandLineInfo& info);
+    void BroadcastReload();
+    void OnTick(wxTimerEvent& event);
+
+    std::unique_ptr<wxSingleInstanceChecker> m_pInstanceChecker;
+    platform::InstanceChannel m_instanceChannel;
+    wxDocManager* m_pDocManager = nullptr;
+    std::unique_ptr<wxFileConfig> m_pConfig;
+    CMainFrame* m_pMainFrame = nullptr;
+    CDataFolderMonitor m_dataFolder;
+    wxTimer m_tick;
+    unsigned m_dwLastIdleTick = 0;
+    bool m_bStarted = false;
 };
 
 wxDECLARE_APP(CZolvantaApp);

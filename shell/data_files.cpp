@@ -136,3 +136,26 @@ BOOL CDataFileLists::FindDataRecord(int kind, DATAFILEINFO& key) const {
     }
     return FALSE;
 }
+
+bool CDataFolderMonitor::Start(const std::string& dataFolder, bool clientMode) {
+    m_strFolder = dataFolder;
+    m_bClientMode = clientMode;
+    Rescan();
+    return m_watch.Start(dataFolder);
+}
+
+void CDataFolderMonitor::Stop() { m_watch.Stop(); }
+
+void CDataFolderMonitor::Rescan() {
+    // A client's lists come from the server.
+    if (!m_bClientMode) m_lists.Scan(m_strFolder);
+}
+
+bool CDataFolderMonitor::Poll(DWORD tick) {
+    // In client mode local changes are ignored, but the watch is drained.
+    if (m_watch.TakeChanges() && !m_bClientMode) m_schedule.OnChange(tick);
+    if (!m_schedule.IsDue(tick)) return false;
+    m_schedule.Done();
+    Rescan();
+    return true;
+}

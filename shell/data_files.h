@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/folder_watch.h"
 #include "platform/win_types.h"
 
 struct DATAFILEINFO {
@@ -73,3 +74,27 @@ private:
     bool m_bPending = false;
     DWORD m_dwLastChange = 0;
 };
+
+// The Data folder as the application follows it: the watch, the quiet
+// second, and the lists rebuilt after it.
+class CDataFolderMonitor {
+public:
+    // Starts watching; the lists are scanned at once unless clientMode.
+    bool Start(const std::string& dataFolder, bool clientMode);
+    void Stop();
+    // Takes the waiting changes; true when the lists were rescanned now, so
+    // that the caller tells the windows to reload.
+    bool Poll(DWORD tick);
+    void Rescan();
+
+    CDataFileLists& Lists() { return m_lists; }
+    const std::string& Folder() const { return m_strFolder; }
+
+private:
+    std::string m_strFolder;
+    bool m_bClientMode = false;
+    platform::FolderWatch m_watch;
+    CRescanSchedule m_schedule;
+    CDataFileLists m_lists;
+};
+

@@ -42,3 +42,25 @@ TEST(MessageBoxTimed, ButtonPressReturnsItsResult) {
     presser.Stop();
     owner->Destroy();
 }
+
+TEST(MessageBoxTimed, BoxIsWideEnoughForItsText) {
+    wxFrame* owner = new wxFrame(nullptr, wxID_ANY, "owner");
+    owner->Show();
+    wxSize size, textSize;
+    wxTimer probe;
+    probe.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* w : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<wxDialog*>(w);
+            if (!dialog || !dialog->IsModal()) continue;
+            size = dialog->GetSize();
+            for (wxWindow* child : dialog->GetChildren())
+                if (auto* text = dynamic_cast<wxStaticText*>(child)) textSize = text->GetBestSize();
+            dialog->EndModal(IDOK);
+        }
+    });
+    probe.StartOnce(300);
+    MessageBoxTimed(owner, 58153, 58023, MB_OK | MB_ICONHAND, 0);
+    EXPECT_GT(textSize.GetWidth(), 100);
+    EXPECT_GT(size.GetWidth(), textSize.GetWidth());
+    owner->Destroy();
+}

@@ -87,3 +87,56 @@ TEST(RescanSchedule, OneRescanAfterTheQuietSecond) {
     s.OnChange(0xFFFFFF00u);  // the tick wraps
     EXPECT_TRUE(s.IsDue(0x00000400u));
 }
+
+#include <poll.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/clock.h"
+
+TEST(DataFolderMonitor, ThreeQuickAppendsGiveOneRescanAfterTheQuietSecond) {
+    char tmpl[] = "/tmp/zolvanta-monitor-XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    const std::string file = dir + "/Dum.2512.kaf";
+    std::ofstream(file) << "0123456789";
+
+    CDataFolderMonitor monitor;
+    ASSERT_TRUE(monitor.Start(dir, false));
+    ASSERT_EQ(monitor.Lists().Archives().size(), 1u);
+    EXPECT_EQ(monitor.Lists().Archives()[0].size, 10u);
+
+    // The application polls a few times a second; the tick is the seam's.
+    DWORD tick = 100000;
+    int rescans = 0;
+    auto pollFor = [&](int ms) {
+        for (int t = 0; t < ms; t += 50) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            tick += 50;
+            if (monitor.Poll(tick)) ++rescans;
+        }
+    };
+    for (int i = 0; i < 3; ++i) {
+        std::ofstream(file, std::ios::app) << "0123456789";
+        pollFor(400);
+    }
+    EXPECT_EQ(rescans, 0);  // still inside the quiet second
+    pollFor(800);
+    EXPECT_EQ(rescans, 1);
+    EXPECT_EQ(monitor.Lists().Archives()[0].size, 40u);
+    pollFor(2000);
+    EXPECT_EQ(rescans, 1);
+
+    CDataFolderMonitor client;
+    ASSERT_TRUE(client.Start(dir, true));
+    EXPECT_TRUE(client.Lists().Archives().empty());
+    std::ofstream(file, std::ios::app) << "x";
+    tick += 5000;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(client.Poll(tick));
+    tick += 5000;
+    EXPECT_FALSE(client.Poll(tick));
+
+    unlink(file.c_str());
+    rmdir(dir.c_str());
+}

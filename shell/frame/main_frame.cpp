@@ -1,0 +1,826 @@
+#include "shell/frame/main_frame.h"
+
+#include <wx/accel.h>
+#include <wx/dcclient.h>
+#include <wx/menu.h>
+#include <wx/settings.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
+#include <wx/weakref.h>
+#include <wx/wx.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "foundation/gui/message_box_timed.h"
+#include "foundation/gui/resource_bitmap.h"
+#include "platform/clock.h"
+#include "res/string_table.h"
+#include "shell/frame/dib.h"
+#include "shell/frame/main_frame_registry.h"
+#include "shell/frame/mdi_child.h"
+#include "shell/frame/mdi_client.h"
+#include "shell/frame/splash_wnd.h"
+#include "shell/frame/window_tab_bar.h"
+#include "shell/settings.h"
+
+namespace frame_registry {
+
+std::mutex& Mutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+CMainFrame*& Frame() {
+    static CMainFrame* frame = nullptr;
+    return frame;
+}
+std::shared_ptr<CUiThreadCalls>& UiCalls() {
+    static std::shared_ptr<CUiThreadCalls> calls;
+    return calls;
+}
+
+}  // namespace frame_registry
+
+namespace {
+
+wxString Text(unsigned id) {
+    const std::string_view s = res::LoadString(id);
+    return wxString::FromUTF8(s.data(), s.size());
+}
+
+// What the status bar keeps inside a field besides its text.
+constexpr int kFieldInset = 6;
+
+// The label panes have no border and give way first when space is short.
+bool IsLabelPane(int id) { return id >= ID_INDICATOR_LABEL_ROOM && id <= ID_INDICATOR_LABEL_OPERATION; }
+
+bool IsFallbackPane(int id) {
+    return id == ID_INDICATOR_ROOM || id == ID_INDICATOR_GROUP || id == ID_INDICATOR_PROGRAM ||
+           id == ID_INDICATOR_OPERATION || id == ID_INDICATOR_COUNTS;
+}
+
+// The picture of a toolbar button: res/bitmaps/frame_tb_<name>.png.
+const char* ButtonBitmapName(int command) {
+    switch (command) {
+        case ID_FILE_NEW: return "frame_tb_new.png";
+        case ID_FILE_OPEN: return "frame_tb_open.png";
+        case ID_FILE_SAVE: return "frame_tb_save.png";
+        case ID_FILE_OPEN_ARCHIVE: return "frame_tb_archive.png";
+        case ID_FILE_OPEN_EVENTS: return "frame_tb_events.png";
+        case ID_FILE_OPEN_CONFIGURATION: return "frame_tb_configuration.png";
+        case ID_SERVICE_CONNECT: return "frame_tb_connect.png";
+        case ID_FILE_PRINT: return "frame_tb_print.png";
+        case ID_PROGRAM_DEFINE: return "frame_tb_program.png";
+        case ID_SETTINGS_DISPLAY: return "frame_tb_display.png";
+        case ID_VIEW_TEMPERATURES: return "frame_tb_temperatures.png";
+        case ID_VIEW_CONSUMPTION: return "frame_tb_consumption.png";
+        case ID_WINDOW_NEXT: return "frame_tb_next_window.png";
+        case ID_CONTEXT_HELP: return "frame_tb_help.png";
+        case ID_MONTH_PREV: return "frame_tb_month_prev.png";
+        case ID_MONTH_NEXT: return "frame_tb_month_next.png";
+        case ID_FILTER: return "frame_tb_filter.png";
+        case ID_SETTINGS_ARCHIVE_VIEW: return "frame_tb_archive_view.png";
+        case ID_SETTINGS_GRAPH_RANGE: return "frame_tb_graph_range.png";
+        case ID_WINDOW_HIDE_GRAPH2: return "frame_tb_hide_graph2.png";
+        case ID_WINDOW_HIDE_GRAPH1: return "frame_tb_hide_graph1.png";
+        default: return "";
+    }
+}
+
+wxBitmap ButtonBitmap(int command) {
+    wxBitmap bitmap = LoadResourceBitmap(std::string_view(ButtonBitmapName(command)));
+    if (bitmap.IsOk()) return bitmap;
+    // A missing picture still gives a button.
+    wxBitmap empty(16, 15);
+    return empty;
+}
+
+// Menu text n of the main menu.
+wxString MenuText(unsigned n) { return Text(128000 + n); }
+
+wxMenuBar* BuildMainMenu() {
+    auto* bar = new wxMenuBar;
+    auto* file = new wxMenu;
+    file->Append(WxId(ID_FILE_NEW), MenuText(1));
+    file->Append(WxId(ID_FILE_OPEN), MenuText(2));
+    file->AppendSeparator();
+    file->Append(WxId(ID_FILE_OPEN_ARCHIVE), MenuText(3));
+    file->Append(WxId(ID_FILE_OPEN_EVENTS), MenuText(4));
+    file->AppendSeparator();
+    file->Append(WxId(ID_FILE_PRINT_SETUP), MenuText(5));
+    file->AppendSeparator();
+    file->Append(WxId(ID_FILE_MRU_FILE1), MenuText(6));
+    file->AppendSeparator();
+    file->Append(WxId(ID_APP_EXIT), MenuText(7));
+    bar->Append(file, MenuText(0));
+
+    auto* settings = new wxMenu;
+    settings->Append(WxId(ID_SETTINGS_DISPLAY), MenuText(101));
+    settings->Append(WxId(ID_SETTINGS_GENERAL), MenuText(102));
+    settings->Append(WxId(ID_SETTINGS_FONT), MenuText(103));
+    settings->AppendSeparator();
+    settings->Append(WxId(ID_SETTINGS_NETWORK), MenuText(104));
+    settings->AppendSeparator();
+    settings->Append(WxId(ID_SETTINGS_ADMIN), MenuText(105));
+    bar->Append(settings, MenuText(100));
+
+    auto* panels = new wxMenu;
+    panels->AppendCheckItem(WxId(ID_VIEW_TOOLBAR), MenuText(201));
+    panels->AppendCheckItem(WxId(ID_VIEW_STATUS_BAR), MenuText(202));
+    bar->Append(panels, MenuText(200));
+
+    auto* help = new wxMenu;
+    help->Append(WxId(ID_HELP_FINDER), MenuText(301));
+    help->AppendSeparator();
+    help->Append(WxId(ID_APP_ABOUT), MenuText(302));
+    bar->Append(help, MenuText(300));
+    return bar;
+}
+
+}  // namespace
+
+// --- tables -------------------------------------------------------------
+
+std::vector<int> CMainFrame::ToolBarButtons(UINT id) {
+    switch (id) {
+        case IDR_MAINFRAME: return {ID_FILE_NEW, ID_FILE_OPEN, 0, ID_CONTEXT_HELP};
+        case IDR_TOOLBAR_GSET:
+            return {ID_FILE_NEW,
+                    ID_FILE_OPEN,
+                    ID_FILE_SAVE,
+                    ID_FILE_OPEN_ARCHIVE,
+                    ID_FILE_OPEN_EVENTS,
+                    ID_SERVICE_CONNECT,
+                    0,
+                    ID_FILE_PRINT,
+                    0,
+                    ID_PROGRAM_DEFINE,
+                    0,
+                    ID_SETTINGS_DISPLAY,
+                    ID_VIEW_TEMPERATURES,
+                    ID_VIEW_CONSUMPTION,
+                    0,
+                    ID_WINDOW_NEXT,
+                    0,
+                    ID_CONTEXT_HELP};
+        case IDR_TOOLBAR_SET:
+            return {ID_FILE_NEW,         ID_FILE_OPEN,
+                    ID_FILE_SAVE,        ID_FILE_OPEN_ARCHIVE,
+                    ID_FILE_OPEN_EVENTS, 0,
+                    ID_FILE_PRINT,       0,
+                    ID_PROGRAM_DEFINE,   0,
+                    ID_SETTINGS_DISPLAY, ID_VIEW_TEMPERATURES,
+                    ID_VIEW_CONSUMPTION, 0,
+                    ID_WINDOW_NEXT,      0,
+                    ID_CONTEXT_HELP};
+        case IDR_TOOLBAR_EVENTS:
+            return {ID_FILE_NEW,
+                    ID_FILE_OPEN,
+                    ID_FILE_OPEN_CONFIGURATION,
+                    ID_FILE_OPEN_ARCHIVE,
+                    0,
+                    ID_FILE_PRINT,
+                    0,
+                    ID_MONTH_PREV,
+                    ID_MONTH_NEXT,
+                    ID_FILTER,
+                    0,
+                    ID_WINDOW_NEXT,
+                    0,
+                    ID_CONTEXT_HELP};
+        case IDR_TOOLBAR_ARCHIVE:
+            return {ID_FILE_NEW,
+                    ID_FILE_OPEN,
+                    ID_FILE_OPEN_CONFIGURATION,
+                    ID_FILE_OPEN_EVENTS,
+                    0,
+                    ID_FILE_PRINT,
+                    0,
+                    ID_MONTH_PREV,
+                    ID_MONTH_NEXT,
+                    ID_SETTINGS_ARCHIVE_VIEW,
+                    ID_SETTINGS_GRAPH_RANGE,
+                    0,
+                    ID_WINDOW_HIDE_GRAPH2,
+                    ID_WINDOW_HIDE_GRAPH1,
+                    0,
+                    ID_WINDOW_NEXT,
+                    0,
+                    ID_CONTEXT_HELP};
+        default: return {};
+    }
+}
+
+std::vector<int> CMainFrame::IndicatorSet(UINT id) {
+    switch (id) {
+        case IDR_TOOLBAR_GSET:
+        case IDR_TOOLBAR_SET:
+            return {
+                ID_SEPARATOR,           ID_INDICATOR_LABEL_ROOM,    ID_INDICATOR_ROOM,    ID_INDICATOR_LABEL_GROUP,
+                ID_INDICATOR_GROUP,     ID_INDICATOR_LABEL_PROGRAM, ID_INDICATOR_PROGRAM, ID_INDICATOR_LABEL_OPERATION,
+                ID_INDICATOR_OPERATION, ID_INDICATOR_COUNTS,        ID_INDICATOR_TIME,    ID_INDICATOR_DATE};
+        case IDR_TOOLBAR_EVENTS: return {ID_SEPARATOR, ID_INDICATOR_OPERATION, ID_INDICATOR_TIME, ID_INDICATOR_DATE};
+        case IDR_TOOLBAR_ARCHIVE:
+            return {ID_SEPARATOR,      ID_INDICATOR_OPERATION, ID_INDICATOR_COUNTS,
+                    ID_INDICATOR_DATA, ID_INDICATOR_TIME,      ID_INDICATOR_DATE};
+        default: return {ID_SEPARATOR, ID_INDICATOR_TIME, ID_INDICATOR_DATE};
+    }
+}
+
+const std::vector<CMainFrame::Accelerator>& CMainFrame::Accelerators() {
+    static const std::vector<Accelerator> table = {
+        {wxACCEL_CTRL, 'N', ID_FILE_NEW},
+        {wxACCEL_CTRL, 'O', ID_FILE_OPEN},
+        {wxACCEL_CTRL, 'S', ID_FILE_SAVE},
+        {wxACCEL_CTRL, 'P', ID_FILE_PRINT},
+        {wxACCEL_CTRL, 'C', ID_EDIT_COPY},
+        {wxACCEL_CTRL, WXK_INSERT, ID_EDIT_COPY},
+        {wxACCEL_CTRL, 'V', ID_EDIT_PASTE},
+        {wxACCEL_SHIFT, WXK_INSERT, ID_EDIT_PASTE},
+        {wxACCEL_CTRL, 'X', ID_EDIT_CUT},
+        {wxACCEL_SHIFT, WXK_DELETE, ID_EDIT_CUT},
+        {wxACCEL_CTRL, 'Z', ID_EDIT_UNDO},
+        {wxACCEL_ALT, WXK_BACK, ID_EDIT_UNDO},
+        {wxACCEL_NORMAL, WXK_F1, ID_HELP},
+        {wxACCEL_SHIFT, WXK_F1, ID_CONTEXT_HELP},
+        {wxACCEL_NORMAL, WXK_F2, ID_EDIT_RENAME},
+        {wxACCEL_NORMAL, WXK_F6, ID_NEXT_PANE},
+        {wxACCEL_SHIFT, WXK_F6, ID_PREV_PANE},
+        {wxACCEL_CTRL, WXK_TAB, ID_WINDOW_NEXT},
+        {wxACCEL_CTRL | wxACCEL_ALT, WXK_RETURN, ID_SETTINGS_ADMIN},
+    };
+    return table;
+}
+
+// --- creation -------------------------------------------------------------
+
+CMainFrame::CMainFrame() : m_timerDate(this, WxId(ID_INDICATOR_DATE)), m_timerTime(this, WxId(ID_INDICATOR_TIME)) {}
+
+CMainFrame::~CMainFrame() {
+    {
+        std::lock_guard lock(frame_registry::Mutex());
+        if (frame_registry::Frame() == this) {
+            frame_registry::Frame() = nullptr;
+            frame_registry::UiCalls().reset();
+        }
+    }
+    if (m_pUiCalls) m_pUiCalls->CancelAll();
+    m_timerDate.Stop();
+    m_timerTime.Stop();
+    if (CSplashWnd::GetSplash() && CSplashWnd::GetSplash()->GetParent() == this) CSplashWnd::HideSplashScreen();
+    // A child's menu bar belongs to the child and the main menu to the frame:
+    // none is left for the window to delete. The area and its children go
+    // while the frame is still whole.
+    DetachMenuBar();
+    if (m_pClient) {
+        wxWindow* client = m_pClient;
+        m_pClient = nullptr;
+        delete client;
+    }
+    delete m_pMainMenu;
+    m_pMainMenu = nullptr;
+    g_palApp.clear();
+    g_bPaletteValid = false;
+}
+
+bool CMainFrame::Create(const wxString& title, const wxPoint& pos, const wxSize& size) {
+    // 1. The window itself.
+    if (!wxFrame::Create(nullptr, wxID_ANY, title, pos, size, wxDEFAULT_FRAME_STYLE)) return false;
+
+    m_pUiCalls = std::make_shared<CUiThreadCalls>([this](std::function<void()> work) { CallAfter(std::move(work)); });
+    {
+        std::lock_guard lock(frame_registry::Mutex());
+        frame_registry::Frame() = this;
+        frame_registry::UiCalls() = m_pUiCalls;
+    }
+
+    m_pMainMenu = BuildMainMenu();
+    SetMenuBar(m_pMainMenu);
+    std::vector<wxAcceleratorEntry> entries;
+    for (const Accelerator& a : Accelerators()) entries.emplace_back(a.flags, a.keyCode, WxId(a.command));
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
+
+    // 2. The start picture over the frame.
+    CSplashWnd::ShowSplashScreen(this);
+
+    // 3. The toolbar with the buttons of no window.
+    wxToolBar* toolBar = CreateToolBar(wxTB_FLAT | wxTB_HORIZONTAL | wxTB_NODIVIDER);
+    if (!toolBar) return false;
+    toolBar->SetToolBitmapSize(wxSize(16, 15));
+    LoadToolBar(IDR_MAINFRAME);
+
+    // 4. The status bar with the set of no window; pane 0 shows the prompts.
+    if (!CreateStatusBar(1, wxSTB_SIZEGRIP | wxSTB_SHOW_TIPS | wxFULL_REPAINT_ON_RESIZE)) return false;
+    SetStatusBarPane(0);
+    const std::vector<int> set = IndicatorSet(IDR_MAINFRAME);
+    SetIndicatorSet(set.data(), static_cast<int>(set.size()));
+
+    // 5. The one-second timers keep the date and time panes and the idle
+    // passes coming.
+    m_timerDate.Start(1000);
+    m_timerTime.Start(1000);
+
+    // 7. The MDI area with its tab bar and background.
+    m_pClient = new CMDIClientWnd(this);
+    if (!m_pClient->Attach(this, TCS_MULTILINE | TCS_VERTICAL | TCS_HOTTRACK | TCS_RIGHT)) return false;
+    m_pClient->SetBackgroundBitmap(IDB_BACKGROUND);
+
+    Bind(EVT_APP_MESSAGE, &CMainFrame::OnAppMessage, this);
+    Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
+    Bind(wxEVT_SIZE, &CMainFrame::OnSize, this);
+    Bind(wxEVT_TIMER, &CMainFrame::OnTimer, this);
+    Bind(wxEVT_SYS_COLOUR_CHANGED, &CMainFrame::OnSysColourChanged, this);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this, WxId(ID_SETTINGS_CONFIGURATION),
+         WxId(ID_WINDOW_HIDE_GRAPH2));
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this, WxId(ID_FILE_NEW), WxId(ID_PREV_PANE));
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this, WxId(ID_VIEW_TOOLBAR), WxId(ID_VIEW_STATUS_BAR));
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdatePaneFallback, this, WxId(ID_INDICATOR_ROOM), WxId(ID_INDICATOR_DATA));
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateTime, this, WxId(ID_INDICATOR_TIME));
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateDate, this, WxId(ID_INDICATOR_DATE));
+    Bind(wxEVT_MENU, &CMainFrame::OnCommand, this, WxId(ID_WINDOW_NEXT));
+    Bind(wxEVT_MENU, &CMainFrame::OnCommand, this, WxId(ID_APP_EXIT));
+    Bind(wxEVT_MENU, &CMainFrame::OnCommand, this, WxId(ID_VIEW_TOOLBAR), WxId(ID_VIEW_STATUS_BAR));
+
+    RecalcLayout();
+    return true;
+}
+
+CMainFrame* CMainFrame::Get() {
+    std::lock_guard lock(frame_registry::Mutex());
+    return frame_registry::Frame();
+}
+
+// --- command routing --------------------------------------------------------
+
+bool CMainFrame::TryBefore(wxEvent& event) {
+    // Commands and their update events go to the active child first (and
+    // through it to its view and document), then to the command handler.
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_MENU || type == wxEVT_UPDATE_UI) {
+        CMDIChildFrame* child = GetActiveChild();
+        auto* from = static_cast<wxWindow*>(event.GetPropagatedFrom());
+        if (child && !(from && from->IsDescendant(child))) {
+            if (child->ProcessWindowEventLocally(event)) return true;
+        }
+        if (m_pCommandHandler && m_pCommandHandler->ProcessEventLocally(event)) return true;
+    }
+    return wxFrame::TryBefore(event);
+}
+
+void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
+    // Commands nobody answered so far: those of the frame itself are enabled,
+    // every other one waits for the window or service that carries it out.
+    switch (FromWxId(event.GetId())) {
+        case ID_APP_EXIT: event.Enable(true); break;
+        case ID_WINDOW_NEXT: event.Enable(m_pClient && !m_pClient->GetChildren().empty()); break;
+        case ID_VIEW_TOOLBAR:
+            event.Enable(true);
+            event.Check(GetToolBar() && GetToolBar()->IsShown());
+            break;
+        case ID_VIEW_STATUS_BAR:
+            event.Enable(true);
+            event.Check(GetStatusBar() && GetStatusBar()->IsShown());
+            break;
+        default: event.Enable(false); break;
+    }
+}
+
+void CMainFrame::OnCommand(wxCommandEvent& event) {
+    switch (FromWxId(event.GetId())) {
+        case ID_WINDOW_NEXT: ActivateNext(); break;
+        case ID_APP_EXIT: Close(); break;
+        case ID_VIEW_TOOLBAR:
+            if (GetToolBar()) GetToolBar()->Show(!GetToolBar()->IsShown());
+            SendSizeEvent();
+            break;
+        case ID_VIEW_STATUS_BAR:
+            if (GetStatusBar()) GetStatusBar()->Show(!GetStatusBar()->IsShown());
+            SendSizeEvent();
+            break;
+        default: event.Skip(); break;
+    }
+}
+
+// --- messages ---------------------------------------------------------------
+
+LRESULT CMainFrame::SendAppMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    CAppMessageEvent event(message, wParam, lParam);
+    DispatchAppMessage(event);
+    return event.GetResult();
+}
+
+void CMainFrame::DispatchAppMessage(CAppMessageEvent& event) {
+    switch (event.GetMessage()) {
+        case WM_FRAME_TOOLBAR: event.SetResult(OnSetToolBar(event.GetWParam(), event.GetLParam())); break;
+        case WM_FRAME_WARNING: event.SetResult(OnShowWarning(event.GetWParam(), event.GetLParam())); break;
+        default: break;
+    }
+}
+
+void CMainFrame::OnAppMessage(CAppMessageEvent& event) {
+    // A posted message: the frame's own handling, then every window below.
+    // WM_NET_RECEIVED and WM_NET_COMPOSE carry a pointer to the sender's
+    // stack and are only handled through the synchronous hand-off.
+    if (event.GetMessage() == WM_NET_RECEIVED || event.GetMessage() == WM_NET_COMPOSE) return;
+    DispatchAppMessage(event);
+    RelayToDescendants(event);
+}
+
+void CMainFrame::RelayToDescendants(const CAppMessageEvent& event) {
+    std::vector<wxWeakRef<wxWindow>> windows;
+    std::vector<wxWindow*> stack(GetChildren().begin(), GetChildren().end());
+    while (!stack.empty()) {
+        wxWindow* w = stack.back();
+        stack.pop_back();
+        if (w->IsTopLevel()) continue;  // owned dialogs are not below the frame
+        windows.emplace_back(w);
+        for (wxWindow* c : w->GetChildren()) stack.push_back(c);
+    }
+    for (auto& ref : windows) {
+        wxWindow* w = ref.get();
+        if (!w || w->IsBeingDeleted()) continue;  // a handler closed it meanwhile
+        CAppMessageEvent copy(event.GetMessage(), event.GetWParam(), event.GetLParam());
+        copy.SetRelayed(true);
+        copy.SetEventObject(this);
+        w->GetEventHandler()->SafelyProcessEvent(copy);
+    }
+}
+
+bool CMainFrame::RunOnUiThread(std::function<void()> work) {
+    return m_pUiCalls ? m_pUiCalls->Run(std::move(work)) : false;
+}
+
+void CMainFrame::CancelUiThreadCalls() {
+    if (m_pUiCalls) m_pUiCalls->CancelAll();
+}
+
+LRESULT CMainFrame::OnNetReceived(WPARAM, LPARAM lParam) {
+    auto* call = reinterpret_cast<NETCALL*>(lParam);
+    if (call && m_pNetSink) call->nResult = m_pNetSink->HandleNetMessage(call->nConnection, call->nType, call->pStream);
+    return 1;
+}
+
+LRESULT CMainFrame::OnNetCompose(WPARAM, LPARAM lParam) {
+    auto* call = reinterpret_cast<NETCALL*>(lParam);
+    if (call && m_pNetSink)
+        call->nResult = m_pNetSink->ComposeNetMessage(call->nConnection, call->nType, call->pStream);
+    return 1;
+}
+
+// A text can never make the formatting read an argument that is not there.
+std::string CMainFrame::FormatWarningText(std::string_view text, long long number) {
+    std::string out;
+    bool used = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        if (i + 1 < text.size() && text[i + 1] == '%') {
+            out += '%';
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < text.size() && std::strchr("-+ #0", text[j])) ++j;
+        while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) ++j;
+        while (j < text.size() && (text[j] == 'l' || text[j] == 'h')) ++j;
+        if (used || j >= text.size() || !std::strchr("diuxX", text[j])) return std::string(text);
+        std::string conversion(text.substr(i, j - i));
+        while (!conversion.empty() && (conversion.back() == 'l' || conversion.back() == 'h')) conversion.pop_back();
+        conversion += "ll";
+        conversion += text[j];
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, conversion.c_str(), number);
+        out += buffer;
+        used = true;
+        i = j;
+    }
+    return out;
+}
+
+LRESULT CMainFrame::OnShowWarning(WPARAM wParam, LPARAM lParam) {
+    const std::string text = FormatWarningText(res::LoadString(static_cast<unsigned>(lParam + 1000)),
+                                               static_cast<long long>(static_cast<int>(wParam)));
+    const wxString caption = Text(58022);
+    const wxString message = wxString::FromUTF8(text.data(), text.size());
+    if (m_warningPresenter) {
+        m_warningPresenter(message, caption);
+    } else {
+        const wxScopedCharBuffer c = caption.utf8_str();
+        MessageBoxTimedText(this, text.c_str(), c.data(), MB_OK | MB_ICONINFORMATION, 0);
+    }
+    return 0;
+}
+
+// --- toolbar ------------------------------------------------------------------
+
+void CMainFrame::LoadToolBar(UINT id) {
+    wxToolBar* toolBar = GetToolBar();
+    if (!toolBar) return;
+    toolBar->ClearTools();
+    for (int command : ToolBarButtons(id)) {
+        if (command == 0) {
+            toolBar->AddSeparator();
+            continue;
+        }
+        // The prompt of a command is "long text\nshort text".
+        const wxString prompt = Text(static_cast<unsigned>(command));
+        const wxString shortHelp = prompt.AfterFirst('\n');
+        const wxString longHelp = prompt.BeforeFirst('\n');
+        toolBar->AddTool(WxId(command), wxString(), ButtonBitmap(command), shortHelp, wxITEM_NORMAL);
+        toolBar->SetToolLongHelp(WxId(command), longHelp);
+    }
+    toolBar->Realize();
+    ++m_nToolBarLoads;
+}
+
+std::vector<int> CMainFrame::GetToolBarCommands() const {
+    std::vector<int> ids;
+    if (const wxToolBar* toolBar = GetToolBar()) {
+        for (size_t i = 0; i < toolBar->GetToolsCount(); ++i) {
+            const wxToolBarToolBase* tool = toolBar->GetToolByPos(static_cast<int>(i));
+            ids.push_back(tool->IsSeparator() ? 0 : FromWxId(tool->GetId()));
+        }
+    }
+    return ids;
+}
+
+LRESULT CMainFrame::OnSetToolBar(WPARAM nToolBarId, LPARAM) {
+    UINT id = static_cast<UINT>(nToolBarId);
+    if (id == 0) id = IDR_MAINFRAME;
+    if (id == m_nToolBarId) return 0;
+    LoadToolBar(id);
+    const std::vector<int> set = IndicatorSet(id);
+    SetIndicatorSet(set.data(), static_cast<int>(set.size()));
+    m_nToolBarId = id;
+    RecalcLayout();
+    return 0;
+}
+
+// --- status bar -----------------------------------------------------------
+
+int CMainFrame::MeasurePaneText(const wxString& text) const {
+    const wxStatusBar* bar = GetStatusBar();
+    if (!bar || text.empty()) return 0;
+    return bar->GetTextExtent(text).x;
+}
+
+bool CMainFrame::SetIndicatorSet(const int* ids, int count) {
+    if (!GetStatusBar() || count <= 0) return false;
+    m_panes.clear();
+    for (int i = 0; i < count; ++i) {
+        Pane pane;
+        pane.id = ids[i];
+        pane.text = ids[i] ? Text(static_cast<unsigned>(ids[i])) : wxString();
+        pane.noBorder = IsLabelPane(ids[i]);
+        pane.hidden = false;
+        pane.enabled = true;
+        pane.style = pane.noBorder ? wxSB_FLAT : wxSB_SUNKEN;
+        pane.width = ids[i] ? MeasurePaneText(pane.text) + (pane.noBorder ? 0 : 3) : 0;
+        m_panes.push_back(pane);
+    }
+    RecalcStatusPanes();
+    ApplyPanes();
+    return true;
+}
+
+int CMainFrame::CommandToPaneIndex(int id) const {
+    for (size_t i = 0; i < m_panes.size(); ++i)
+        if (m_panes[i].id == id) return static_cast<int>(i);
+    return -1;
+}
+
+void CMainFrame::ApplyPanes() {
+    wxStatusBar* bar = GetStatusBar();
+    if (!bar || m_panes.empty()) return;
+    const int n = static_cast<int>(m_panes.size());
+    std::vector<int> widths(n), styles(n);
+    for (int i = 0; i < n; ++i) {
+        // The stretch pane takes what the others leave; the others get the
+        // room that this status bar keeps around a field's text besides.
+        // A pane of width 0 keeps the bare inset, as a field narrower than its
+        // own border cannot be drawn.
+        widths[i] = i == 0 ? (m_bStretchSqueezed ? kFieldInset : -1) : m_panes[i].width + kFieldInset;
+        styles[i] = m_panes[i].style;
+    }
+    if (bar->GetFieldsCount() != n)
+        bar->SetFieldsCount(n, widths.data());
+    else
+        bar->SetStatusWidths(n, widths.data());
+    bar->SetStatusStyles(n, styles.data());
+    for (int i = 1; i < n; ++i) ShowPaneText(i);
+}
+
+void CMainFrame::ShowPaneText(int index) {
+    wxStatusBar* bar = GetStatusBar();
+    if (!bar || index <= 0 || index >= bar->GetFieldsCount()) return;
+    const Pane& pane = m_panes[index];
+    // A disabled pane and a label that gave way show no text.
+    const wxString shown = pane.enabled && !pane.hidden ? pane.text : wxString();
+    if (bar->GetStatusText(index) != shown) bar->SetStatusText(shown, index);
+}
+
+void CMainFrame::SetPaneWidth(int id, int width) {
+    const int index = CommandToPaneIndex(id);
+    if (index <= 0 || m_panes[index].width == width) return;
+    m_panes[index].width = width;
+    ApplyPanes();
+}
+
+void CMainFrame::SetPanePopOut(int id, bool popOut) {
+    const int index = CommandToPaneIndex(id);
+    if (index <= 0 || m_panes[index].noBorder) return;
+    const int style = popOut ? wxSB_RAISED : wxSB_SUNKEN;
+    if (m_panes[index].style == style) return;
+    m_panes[index].style = style;
+    ApplyPanes();
+}
+
+void CMainFrame::SetPaneTextFitted(wxUpdateUIEvent& event, const wxString& text) {
+    const int id = FromWxId(event.GetId());
+    const int index = CommandToPaneIndex(id);
+    if (index > 0) {
+        const int width = MeasurePaneText(text) + 3;
+        if (m_panes[index].width != width) SetPaneWidth(id, width);
+    }
+    event.SetText(text);
+    event.Enable(!text.empty());
+}
+
+void CMainFrame::RecalcStatusPanes() {
+    wxStatusBar* bar = GetStatusBar();
+    if (!bar || m_panes.empty()) return;
+    bool changed = false;
+    const int n = static_cast<int>(m_panes.size());
+    int edge = wxSystemSettings::GetMetric(wxSYS_EDGE_X, this);
+    if (edge <= 0) edge = 2;
+    int scroll = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+    if (scroll <= 0) scroll = 16;
+
+    // 1. Every bordered pane after the stretch pane as wide as its text + 3.
+    for (int i = 1; i < n; ++i) {
+        Pane& pane = m_panes[i];
+        if (pane.noBorder) continue;
+        const int width = MeasurePaneText(pane.text) + 3;
+        if (pane.width != width) {
+            pane.width = width;
+            changed = true;
+        }
+    }
+    // 2. What the stretch pane would keep with every label shown. The labels
+    // count with their text widths also while they are hidden, so that the
+    // decision does not swing back and forth at one frame width.
+    const int clientWidth = bar->GetClientSize().x;
+    int used = 4 * edge * n + scroll;
+    for (int i = 1; i < n; ++i) used += m_panes[i].noBorder ? MeasurePaneText(m_panes[i].text) : m_panes[i].width;
+    int remaining = clientWidth - used;
+
+    // 3. Labels only while three times "XXXXXXXXXXXX" is left.
+    const int minimum = 3 * MeasurePaneText("XXXXXXXXXXXX");
+    if (remaining >= minimum) {
+        for (int i = 1; i < n; ++i) {
+            Pane& pane = m_panes[i];
+            if (!pane.noBorder) continue;
+            const int width = MeasurePaneText(pane.text);
+            if (pane.width != width || pane.hidden) {
+                pane.width = width;
+                pane.hidden = false;
+                changed = true;
+            }
+        }
+    } else {
+        remaining = clientWidth - scroll;
+        for (int i = 1; i < n; ++i) {
+            Pane& pane = m_panes[i];
+            if (pane.noBorder) {
+                if (pane.width != 0 || !pane.hidden) {
+                    pane.width = 0;
+                    pane.hidden = true;
+                    changed = true;
+                }
+            } else {
+                remaining -= pane.width + scroll;
+            }
+        }
+    }
+    // 4. The stretch pane keeps the rest.
+    m_nStretchWidth = std::max(0, remaining);
+    // With no room left the stretch pane is given a width of its own: the
+    // status bar would otherwise work with a negative one.
+    int fixed = 0;
+    for (int i = 1; i < n; ++i) fixed += m_panes[i].width + kFieldInset;
+    const bool squeezed = fixed + 4 * edge * n + scroll >= clientWidth;
+    if (squeezed != m_bStretchSqueezed) {
+        m_bStretchSqueezed = squeezed;
+        changed = true;
+    }
+    if (changed) ApplyPanes();
+}
+
+void CMainFrame::UpdateStatusPanes() {
+    wxStatusBar* bar = GetStatusBar();
+    if (!bar) return;
+    for (size_t i = 1; i < m_panes.size(); ++i) {
+        const int id = m_panes[i].id;
+        if (id == 0) continue;
+        wxUpdateUIEvent event(WxId(id));
+        event.SetEventObject(bar);
+        ProcessWindowEvent(event);
+        if (i >= m_panes.size() || m_panes[i].id != id) break;  // a handler changed the set
+        Pane& pane = m_panes[i];
+        if (event.GetSetText()) pane.text = event.GetText();
+        if (event.GetSetEnabled()) pane.enabled = event.GetEnabled();
+        ShowPaneText(static_cast<int>(i));
+    }
+}
+
+void CMainFrame::OnUpdatePaneFallback(wxUpdateUIEvent& event) {
+    if (IsFallbackPane(FromWxId(event.GetId()))) {
+        event.SetText(" ");
+        event.Enable(false);
+    } else {
+        event.Skip();
+    }
+}
+
+void CMainFrame::OnUpdateDate(wxUpdateUIEvent& event) {
+    const SYSTEMTIME t = platform::GetLocalTime();
+    char text[32];
+    std::snprintf(text, sizeof text, "%02u.%02u.%04u", t.wDay, t.wMonth, t.wYear);
+    SetPaneTextFitted(event, wxString::FromUTF8(text));
+    event.Enable(true);
+}
+
+void CMainFrame::OnUpdateTime(wxUpdateUIEvent& event) {
+    const SYSTEMTIME t = platform::GetLocalTime();
+    char text[32];
+    std::snprintf(text, sizeof text, "%02u:%02u:%02u", t.wHour, t.wMinute, t.wSecond);
+    SetPaneTextFitted(event, wxString::FromUTF8(text));
+    event.Enable(true);
+}
+
+// --- idle, layout ---------------------------------------------------------
+
+void CMainFrame::IdleUpdate() {
+    UpdateStatusPanes();
+    RecalcStatusPanes();
+    if (!GetActiveChild() && m_nToolBarId != IDR_MAINFRAME) OnSetToolBar(IDR_MAINFRAME, 0);
+    if (m_pClient && m_pClient->GetTabBar()) m_pClient->GetTabBar()->SyncTabs(true);
+}
+
+void CMainFrame::OnIdle(wxIdleEvent& event) {
+    event.Skip();
+    IdleUpdate();
+}
+
+void CMainFrame::OnTimer(wxTimerEvent& event) {
+    // The ticks only have to bring an idle pass.
+    if (event.GetId() == WxId(ID_INDICATOR_DATE) || event.GetId() == WxId(ID_INDICATOR_TIME))
+        wxWakeUpIdle();
+    else
+        event.Skip();
+}
+
+void CMainFrame::OnSize(wxSizeEvent& event) {
+    RecalcLayout();
+    RecalcStatusPanes();
+    event.Skip(false);
+}
+
+void CMainFrame::RecalcLayout() {
+    if (!m_pClient || m_bInLayout) return;
+    m_bInLayout = true;
+    const wxRect rect = m_pClient->CalcWindowRect(wxRect(wxPoint(0, 0), GetClientSize()));
+    m_pClient->SetSize(rect);
+    m_bInLayout = false;
+}
+
+void CMainFrame::OnSysColourChanged(wxSysColourChangedEvent& event) {
+    LoadDib(g_strBackgroundFile.c_str(), &g_dibBackground);
+    Refresh();
+    event.Skip();
+}
+
+// --- the MDI area -------------------------------------------------------------
+
+CMDIChildFrame* CMainFrame::GetActiveChild() const { return m_pClient ? m_pClient->GetActiveChild() : nullptr; }
+
+void CMainFrame::ActivateNext() {
+    if (m_pClient) m_pClient->ActivateNext();
+}
+
+void CMainFrame::UpdateMenuBar() {
+    CMDIChildFrame* child = GetActiveChild();
+    wxMenuBar* wanted = child && child->GetMenuBar() ? child->GetMenuBar() : m_pMainMenu;
+    if (wanted && GetMenuBar() != wanted) {
+        DetachMenuBar();
+        SetMenuBar(wanted);
+    }
+}
+
+void CMainFrame::ReleaseMenuBar(wxMenuBar* menuBar) {
+    if (menuBar && GetMenuBar() == menuBar) DetachMenuBar();
+}

@@ -1,0 +1,169 @@
+// CMainFrame: the program's main window. It owns the one toolbar and the one
+// status bar and changes both to fit the kind of the active child window,
+// keeps the date and time panes running, hides the status bar's label panes
+// when space is short, shows the warnings that threads post, and is the
+// address of every cross-thread message: a message posted to it is handled
+// here and then sent on to every window below it.
+#pragma once
+
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/frame/app_message.h"
+#include "shell/frame/ui_thread_calls.h"
+
+class CMDIClientWnd;
+class CMDIChildFrame;
+class wxMenuBar;
+class wxUpdateUIEvent;
+
+class CMainFrame : public wxFrame {
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // Creates the window with its toolbar 128, status bar, timers and MDI
+    // area; shows the splash window when it is allowed.
+    bool Create(const wxString& title, const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize);
+
+    // --- messages -----------------------------------------------------------
+    // Handles a message on the user-interface thread at once (a sent
+    // message): it is not passed on to the windows below.
+    LRESULT SendAppMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnSetToolBar(WPARAM nToolBarId, LPARAM lParam);
+    LRESULT OnShowWarning(WPARAM wParam, LPARAM lParam);
+    LRESULT OnNetReceived(WPARAM wParam, LPARAM lParam);  // lParam: NETCALL*
+    LRESULT OnNetCompose(WPARAM wParam, LPARAM lParam);   // lParam: NETCALL*
+
+    // Runs work on the user-interface thread and waits for it (any thread);
+    // false when it was cancelled at shutdown before it ran.
+    bool RunOnUiThread(std::function<void()> work);
+    // Shutdown: every waiting hand-off returns, later ones are refused.
+    void CancelUiThreadCalls();
+
+    // The application's handlers of network messages (not owned).
+    void SetNetMessageSink(CNetMessageSink* sink) { m_pNetSink = sink; }
+    // A handler that gets menu and update events after the active child and
+    // before the frame itself (the document manager); not owned.
+    void SetCommandHandler(wxEvtHandler* handler) { m_pCommandHandler = handler; }
+
+    // How a warning is shown; the default is a message box owned by the
+    // frame. Tests replace it.
+    using WarningPresenter = std::function<void(const wxString& text, const wxString& caption)>;
+    void SetWarningPresenter(WarningPresenter presenter) { m_warningPresenter = std::move(presenter); }
+
+    // --- toolbar and status bar -------------------------------------------
+    UINT GetToolBarId() const { return m_nToolBarId; }
+    int GetToolBarLoadCount() const { return m_nToolBarLoads; }
+    std::vector<int> GetToolBarCommands() const;  // 0 for separators
+
+    bool SetIndicatorSet(const int* ids, int count);
+    void RecalcStatusPanes();
+    int GetPaneCount() const { return static_cast<int>(m_panes.size()); }
+    int GetPaneId(int index) const { return m_panes[index].id; }
+    int CommandToPaneIndex(int id) const;
+    wxString GetPaneText(int index) const { return m_panes[index].text; }
+    int GetPaneWidth(int index) const { return m_panes[index].width; }
+    bool IsPaneTextHidden(int index) const { return m_panes[index].hidden; }
+    bool IsPaneEnabled(int index) const { return m_panes[index].enabled; }
+    int GetStretchWidth() const { return m_nStretchWidth; }
+    // For the update handlers of panes: the text and its width in the status
+    // bar's font.
+    int MeasurePaneText(const wxString& text) const;
+    void SetPaneWidth(int id, int width);
+    // A pane shown popped out (raised) instead of sunken.
+    void SetPanePopOut(int id, bool popOut);
+    // Sets the pane of the update event to the text and to the text's width
+    // + 3 pixels; enables it when the text is not empty.
+    void SetPaneTextFitted(wxUpdateUIEvent& event, const wxString& text);
+    // Runs the update handlers of the panes (the frame's idle pass does it).
+    void UpdateStatusPanes();
+
+    // --- the MDI area --------------------------------------------------------
+    CMDIClientWnd* GetClientWindow() const { return m_pClient; }
+    CMDIChildFrame* GetActiveChild() const;
+    void ActivateNext();
+    // Lays out the area and the tab bar in the frame's client rectangle.
+    void RecalcLayout();
+    // What the frame does on every idle pass: pane updates, pane widths, the
+    // toolbar of no window, tab synchronisation.
+    void IdleUpdate();
+    // Shows the menu bar of the active child, or the main menu.
+    void UpdateMenuBar();
+    wxMenuBar* GetMainMenu() const { return m_pMainMenu; }
+    // Takes a child's menu bar off the frame when it is attached (before the
+    // child deletes it).
+    void ReleaseMenuBar(wxMenuBar* menuBar);
+
+    // The accelerator entries of the frame (flags, key code, command).
+    struct Accelerator {
+        int flags;
+        int keyCode;
+        int command;
+    };
+    static const std::vector<Accelerator>& Accelerators();
+    // The toolbar buttons of a toolbar id (0 = separator); empty for an
+    // unknown id.
+    static std::vector<int> ToolBarButtons(UINT id);
+    // The indicator set that goes with a toolbar id (128 for unknown ids).
+    static std::vector<int> IndicatorSet(UINT id);
+
+    // The text of a warning: the text formatted with its one number. Only an
+    // integer conversion takes the number; a text with any other conversion,
+    // or with more than one, is shown as it stands.
+    static std::string FormatWarningText(std::string_view text, long long number);
+
+    // The main frame of the program, or nullptr (user-interface thread).
+    static CMainFrame* Get();
+
+protected:
+    bool TryBefore(wxEvent& event) override;
+
+private:
+    struct Pane {
+        int id;
+        wxString text;
+        int width;
+        bool noBorder;
+        bool hidden;
+        bool enabled;
+        int style;
+    };
+
+    void LoadToolBar(UINT id);
+    void ApplyPanes();
+    void ShowPaneText(int index);
+    void DispatchAppMessage(CAppMessageEvent& event);
+    void RelayToDescendants(const CAppMessageEvent& event);
+
+    void OnAppMessage(CAppMessageEvent& event);
+    void OnIdle(wxIdleEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnTimer(wxTimerEvent& event);
+    void OnSysColourChanged(wxSysColourChangedEvent& event);
+    void OnUpdateDate(wxUpdateUIEvent& event);
+    void OnUpdateTime(wxUpdateUIEvent& event);
+    void OnUpdatePaneFallback(wxUpdateUIEvent& event);
+    void OnUpdateCommand(wxUpdateUIEvent& event);
+    void OnCommand(wxCommandEvent& event);
+
+    CMDIClientWnd* m_pClient = nullptr;
+    UINT m_nToolBarId = 128;
+    int m_nToolBarLoads = 0;
+    std::vector<Pane> m_panes;
+    int m_nStretchWidth = 0;
+    bool m_bStretchSqueezed = false;
+    wxTimer m_timerDate;
+    wxTimer m_timerTime;
+    wxMenuBar* m_pMainMenu = nullptr;
+    CNetMessageSink* m_pNetSink = nullptr;
+    wxEvtHandler* m_pCommandHandler = nullptr;
+    WarningPresenter m_warningPresenter;
+    std::shared_ptr<CUiThreadCalls> m_pUiCalls;
+    bool m_bInLayout = false;
+};

@@ -1,0 +1,100 @@
+// Helpers of the frame tests: an event pump, a frame with dummy child
+// windows posing as the windows of the two set families.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <wx/wx.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "shell/frame/frame_ids.h"
+#include "shell/frame/main_frame.h"
+#include "shell/frame/mdi_child.h"
+#include "shell/frame/mdi_client.h"
+#include "shell/frame/window_tab_bar.h"
+
+namespace frame_test {
+
+// Runs the event loop (events, pending calls, idle passes) for about ms.
+inline void Pump(int ms = 50) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    do {
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < end);
+}
+
+inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        Pump(10);
+    }
+    return true;
+}
+
+// A view posing as the drawing pane of a set window: it counts the user
+// messages it receives.
+class CountingView : public wxWindow {
+public:
+    explicit CountingView(wxWindow* parent) : wxWindow(parent, wxID_ANY) {
+        SetBackgroundColour(*wxWHITE);
+        Bind(EVT_APP_MESSAGE, [this](CAppMessageEvent& e) {
+            ++count;
+            lastMessage = e.GetMessage();
+            lastWParam = e.GetWParam();
+            lastRelayed = e.IsRelayed();
+        });
+    }
+    int count = 0;
+    UINT lastMessage = 0;
+    WPARAM lastWParam = 0;
+    bool lastRelayed = false;
+};
+
+// A child window of one kind (toolbar 129 G family, 130 older family, 131
+// events, 132 archive) with a view inside.
+inline CMDIChildFrame* OpenChild(CMainFrame* frame, UINT toolBarId, const wxString& title) {
+    auto* child = new CMDIChildFrame(frame, wxID_ANY, title);
+    child->SetToolBarId(toolBarId);
+    (void)frame;
+    auto* view = new CountingView(child);
+    view->SetName("view");
+    child->LayoutContent();
+    return child;
+}
+
+inline CountingView* ViewOf(CMDIChildFrame* child) { return dynamic_cast<CountingView*>(child->FindWindow("view")); }
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame = new CMainFrame;
+        ASSERT_TRUE(frame->Create("Zolvanta", wxPoint(0, 0), wxSize(1000, 700)));
+        frame->SetWarningPresenter([this](const wxString& text, const wxString& caption) {
+            warnings.push_back(text);
+            captions.push_back(caption);
+        });
+        frame->Show();
+        Pump(100);
+    }
+    void TearDown() override {
+        delete frame;
+        frame = nullptr;
+        Pump(20);
+    }
+    CMDIClientWnd* Client() const { return frame->GetClientWindow(); }
+    CWindowTabBar* Tabs() const { return Client()->GetTabBar(); }
+
+    CMainFrame* frame = nullptr;
+    std::vector<wxString> warnings;
+    std::vector<wxString> captions;
+};
+
+inline wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
+
+}  // namespace frame_test

@@ -1,0 +1,376 @@
+#include <gtest/gtest.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+#include <wx/wx.h>
+
+#include <atomic>
+#include <thread>
+
+#include "foundation/byte_stream.h"
+#include "platform/clock.h"
+#include "shell/frame/app_message.h"
+#include "shell/frame/tests/frame_test_support.h"
+
+using namespace frame_test;
+
+namespace {
+
+const std::vector<int> kShortSet = {ID_SEPARATOR, ID_INDICATOR_TIME, ID_INDICATOR_DATE};
+
+std::vector<int> PaneIds(CMainFrame* frame) {
+    std::vector<int> ids;
+    for (int i = 0; i < frame->GetPaneCount(); ++i) ids.push_back(frame->GetPaneId(i));
+    return ids;
+}
+
+}  // namespace
+
+TEST_F(FrameTest, ToolbarAndIndicatorsFollowTheKindOfTheActiveWindow) {
+    EXPECT_EQ(frame->GetToolBarId(), 128u);
+    EXPECT_EQ(frame->GetToolBarCommands(), (std::vector<int>{ID_FILE_NEW, ID_FILE_OPEN, 0, ID_CONTEXT_HELP}));
+    EXPECT_EQ(PaneIds(frame), kShortSet);
+
+    CMDIChildFrame* events = OpenChild(frame, IDR_TOOLBAR_EVENTS, "Dum.0812.kef");
+    EXPECT_EQ(frame->GetToolBarId(), 131u);
+    EXPECT_EQ(frame->GetToolBarCommands(), CMainFrame::ToolBarButtons(131));
+    EXPECT_EQ(PaneIds(frame),
+              (std::vector<int>{ID_SEPARATOR, ID_INDICATOR_OPERATION, ID_INDICATOR_TIME, ID_INDICATOR_DATE}));
+
+    CMDIChildFrame* gset = OpenChild(frame, IDR_TOOLBAR_GSET, "Dum.gsf");
+    EXPECT_EQ(frame->GetToolBarId(), 129u);
+    EXPECT_EQ(frame->GetPaneCount(), 12);
+    EXPECT_EQ(frame->GetPaneId(1), ID_INDICATOR_LABEL_ROOM);
+    EXPECT_EQ(frame->GetPaneText(1), U("Míst:"));
+    EXPECT_EQ(frame->GetPaneText(7), U("Oper:"));
+    // The older family has no connect button.
+    std::vector<int> older = CMainFrame::ToolBarButtons(130), g = CMainFrame::ToolBarButtons(129);
+    g.erase(std::find(g.begin(), g.end(), ID_SERVICE_CONNECT));
+    EXPECT_EQ(older, g);
+
+    CMDIChildFrame* archive = OpenChild(frame, IDR_TOOLBAR_ARCHIVE, "Dum.0812.kaf");
+    EXPECT_EQ(frame->GetToolBarId(), 132u);
+    EXPECT_EQ(PaneIds(frame), (std::vector<int>{ID_SEPARATOR, ID_INDICATOR_OPERATION, ID_INDICATOR_COUNTS,
+                                                ID_INDICATOR_DATA, ID_INDICATOR_TIME, ID_INDICATOR_DATE}));
+
+    archive->Close();
+    events->Close();
+    gset->Close();
+    ASSERT_TRUE(WaitFor([&] { return frame->GetToolBarId() == 128u; }));
+    EXPECT_EQ(PaneIds(frame), kShortSet);
+    EXPECT_EQ(frame->GetToolBarCommands(), CMainFrame::ToolBarButtons(128));
+}
+
+TEST_F(FrameTest, ActivatingAnotherWindowOfTheSameKindKeepsTheToolbar) {
+    CMDIChildFrame* a = OpenChild(frame, IDR_TOOLBAR_GSET, "A.gsf");
+    CMDIChildFrame* b = OpenChild(frame, IDR_TOOLBAR_GSET, "B.gsf");
+    const int loads = frame->GetToolBarLoadCount();
+    a->Activate();
+    EXPECT_EQ(frame->GetActiveChild(), a);
+    b->Activate();
+    EXPECT_EQ(frame->GetToolBarLoadCount(), loads);
+    // Unknown kinds get the buttons of no window... and id 0 means none.
+    frame->SendAppMessage(WM_FRAME_TOOLBAR, 0, 0);
+    EXPECT_EQ(frame->GetToolBarId(), 128u);
+    frame->SendAppMessage(WM_FRAME_TOOLBAR, 140, 0);
+    EXPECT_EQ(frame->GetToolBarId(), 140u);
+    EXPECT_EQ(PaneIds(frame), kShortSet);
+}
+
+TEST_F(FrameTest, LabelPanesGiveWayOnANarrowFrameAndComeBack) {
+    OpenChild(frame, IDR_TOOLBAR_SET, "Dum.ksf");
+    const std::vector<int> labels = {1, 3, 5, 7};
+    auto labelsShown = [&] {
+        for (int i : labels)
+            if (frame->IsPaneTextHidden(i) || frame->GetPaneWidth(i) == 0) return false;
+        return true;
+    };
+    auto labelsHidden = [&] {
+        for (int i : labels)
+            if (!frame->IsPaneTextHidden(i) || frame->GetPaneWidth(i) != 0) return false;
+        return true;
+    };
+    frame->SetSize(1400, 700);
+    ASSERT_TRUE(WaitFor(labelsShown));
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1), U("Míst:"));
+    EXPECT_GE(frame->GetStretchWidth(), 3 * frame->MeasurePaneText("XXXXXXXXXXXX"));
+
+    frame->SetSize(520, 700);
+    ASSERT_TRUE(WaitFor(labelsHidden));
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1), wxString());
+    // Stable: further idle passes at the same width keep them hidden.
+    Pump(200);
+    EXPECT_TRUE(labelsHidden());
+
+    frame->SetSize(1400, 700);
+    ASSERT_TRUE(WaitFor(labelsShown));
+}
+
+TEST_F(FrameTest, DateAndTimePanesFollowTheClockAndOtherPanesFallBack) {
+    platform::ManualClock clock(SYSTEMTIME{2026, 3, 4, 5, 7, 8, 9, 0});
+    platform::SetClock(&clock);
+    OpenChild(frame, IDR_TOOLBAR_GSET, "Dum.gsf");
+    frame->UpdateStatusPanes();
+    const int time = frame->CommandToPaneIndex(ID_INDICATOR_TIME);
+    const int date = frame->CommandToPaneIndex(ID_INDICATOR_DATE);
+    EXPECT_EQ(frame->GetPaneText(time), "07:08:09");
+    EXPECT_EQ(frame->GetPaneText(date), "05.03.2026");
+    EXPECT_EQ(frame->GetPaneWidth(time), frame->MeasurePaneText("07:08:09") + 3);
+    clock.AdvanceMs(1000);
+    // The one-second timers bring the idle pass that refreshes the pane.
+    EXPECT_TRUE(WaitFor([&] { return frame->GetPaneText(time) == "07:08:10"; }));
+    // Nobody feeds the room pane: a single space, disabled.
+    const int room = frame->CommandToPaneIndex(ID_INDICATOR_ROOM);
+    EXPECT_EQ(frame->GetPaneText(room), " ");
+    EXPECT_FALSE(frame->IsPaneEnabled(room));
+    platform::SetClock(nullptr);
+}
+
+TEST_F(FrameTest, WarningPostedFromAWorkerThreadShowsInTheFrame) {
+    std::thread worker([] { EXPECT_TRUE(PostToMainFrame(WM_FRAME_WARNING, 0, 57211)); });
+    worker.join();
+    ASSERT_TRUE(WaitFor([&] { return !warnings.empty(); }));
+    EXPECT_EQ(warnings[0], U("Nelze zahájit síťovou komunikaci!"));
+    EXPECT_EQ(captions[0], U("Varování"));
+    // An id without text shows an empty box.
+    PostToMainFrame(WM_FRAME_WARNING, 5, 1);
+    ASSERT_TRUE(WaitFor([&] { return warnings.size() == 2; }));
+    EXPECT_EQ(warnings[1], wxString());
+}
+
+TEST_F(FrameTest, WarningBoxIsOwnedByTheFrameWithItsCaptionAndText) {
+    frame->SetWarningPresenter(nullptr);
+    wxString title, text;
+    wxWindow* owner = nullptr;
+    wxTimer closer;
+    closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* w : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<wxDialog*>(w);
+            if (!dialog || !dialog->IsModal()) continue;
+            title = dialog->GetTitle();
+            owner = dialog->GetParent();
+            for (wxWindow* c : dialog->GetChildren())
+                if (auto* s = dynamic_cast<wxStaticText*>(c)) text = s->GetLabel();
+            for (wxWindow* c : dialog->GetChildren())
+                if (auto* b = dynamic_cast<wxButton*>(c)) {
+                    wxCommandEvent click(wxEVT_BUTTON, b->GetId());
+                    click.SetEventObject(b);
+                    b->GetEventHandler()->ProcessEvent(click);
+                    return;
+                }
+        }
+    });
+    closer.Start(100);
+    std::thread([] { PostToMainFrame(WM_FRAME_WARNING, 0, 57211); }).join();
+    ASSERT_TRUE(WaitFor([&] { return !title.empty(); }));
+    closer.Stop();
+    EXPECT_EQ(title, U("Varování"));
+    EXPECT_EQ(text, U("Nelze zahájit síťovou komunikaci!"));
+    EXPECT_EQ(owner, frame);
+}
+
+TEST_F(FrameTest, PostedMessagesReachEveryWindowBelowTheFrameAfterTheFrame) {
+    CMDIChildFrame* a = OpenChild(frame, IDR_TOOLBAR_GSET, "A.gsf");
+    CMDIChildFrame* b = OpenChild(frame, IDR_TOOLBAR_SET, "B.ksf");
+    CountingView* va = ViewOf(a);
+    CountingView* vb = ViewOf(b);
+    ASSERT_TRUE(va && vb);
+
+    std::thread([] { PostToMainFrame(WM_DOC_CHANGED, 7, 0); }).join();
+    ASSERT_TRUE(WaitFor([&] { return va->count == 1 && vb->count == 1; }));
+    EXPECT_EQ(va->lastMessage, WM_DOC_CHANGED);
+    EXPECT_EQ(va->lastWParam, 7u);
+    EXPECT_TRUE(va->lastRelayed);
+
+    // A posted toolbar message is the frame's first, then everybody's.
+    PostToMainFrame(WM_FRAME_TOOLBAR, IDR_TOOLBAR_EVENTS, 0);
+    ASSERT_TRUE(WaitFor([&] { return vb->count == 2; }));
+    EXPECT_EQ(frame->GetToolBarId(), 131u);
+    EXPECT_EQ(va->count, 2);
+
+    // Posted to a view directly: that view only.
+    PostAppMessage(va, WM_DOC_CHANGED, 1, 0);
+    ASSERT_TRUE(WaitFor([&] { return va->count == 3; }));
+    Pump(100);
+    EXPECT_EQ(vb->count, 2);
+    EXPECT_FALSE(va->lastRelayed);
+
+    // A sent message is not relayed.
+    frame->SendAppMessage(WM_FRAME_TOOLBAR, IDR_TOOLBAR_GSET, 0);
+    Pump(50);
+    EXPECT_EQ(vb->count, 2);
+}
+
+namespace {
+
+class FakeNetSink : public CNetMessageSink {
+public:
+    int HandleNetMessage(WORD connection, DWORD type, CByteStream* stream) override {
+        onUiThread = wxIsMainThread();
+        lastConnection = connection;
+        lastType = type;
+        lastStream = stream;
+        ++received;
+        if (onReceive) onReceive();
+        return 40 + static_cast<int>(type);
+    }
+    int ComposeNetMessage(WORD, DWORD type, CByteStream*) override {
+        onUiThread = wxIsMainThread();
+        ++composed;
+        if (onCompose) onCompose();
+        return 100 + static_cast<int>(type);
+    }
+    std::atomic<bool> onUiThread{false};
+    WORD lastConnection = 0;
+    DWORD lastType = 0;
+    CByteStream* lastStream = nullptr;
+    std::atomic<int> received{0}, composed{0};
+    std::function<void()> onReceive, onCompose;
+};
+
+}  // namespace
+
+TEST_F(FrameTest, NetworkMessagesAreHandledOnTheUserInterfaceThreadAndAnswered) {
+    FakeNetSink sink;
+    frame->SetNetMessageSink(&sink);
+    CByteStream stream;
+    std::atomic<int> result{-1};
+    std::thread worker([&] { result = NetReceived(3, 2, &stream); });
+    ASSERT_TRUE(WaitFor([&] { return result.load() != -1; }));
+    worker.join();
+    EXPECT_EQ(result.load(), 42);
+    EXPECT_TRUE(sink.onUiThread);
+    EXPECT_EQ(sink.lastConnection, 3);
+    EXPECT_EQ(sink.lastStream, &stream);
+
+    // Served while a modal dialog runs its own loop.
+    auto* dialog = new wxDialog(frame, wxID_ANY, "modal");
+    sink.onCompose = [dialog] { dialog->EndModal(wxID_OK); };
+    std::atomic<int> composed{-1};
+    std::thread composer;
+    dialog->CallAfter([&] { composer = std::thread([&] { composed = NetCompose(1, 5, &stream); }); });
+    EXPECT_EQ(dialog->ShowModal(), wxID_OK);
+    ASSERT_TRUE(WaitFor([&] { return composed.load() != -1; }));
+    composer.join();
+    EXPECT_EQ(composed.load(), 105);
+    dialog->Destroy();
+}
+
+TEST_F(FrameTest, CancelledHandOffReturnsWithoutRunningAndLaterOnesAreRefused) {
+    FakeNetSink sink;
+    frame->SetNetMessageSink(&sink);
+    CByteStream stream;
+    std::atomic<int> result{-1};
+    // The worker waits: nothing serves the user-interface queue until the
+    // cancel.
+    std::thread worker([&] { result = NetReceived(0, 1, &stream); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    frame->CancelUiThreadCalls();
+    worker.join();
+    EXPECT_EQ(result.load(), 0);
+    Pump(50);
+    EXPECT_EQ(sink.received.load(), 0);
+    std::thread([&] { result = NetCompose(0, 1, &stream); }).join();
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_EQ(sink.composed.load(), 0);
+}
+
+TEST_F(FrameTest, MainMenuAndAcceleratorsCarryTheirTextsAndIds) {
+    wxMenuBar* bar = frame->GetMainMenu();
+    ASSERT_EQ(bar->GetMenuCount(), 4u);
+    EXPECT_EQ(bar->GetMenuLabel(0), U("&Soubor"));
+    EXPECT_EQ(bar->GetMenuLabel(1), U("&Nastavení"));
+    EXPECT_EQ(bar->GetMenuLabel(2), U("&Panely"));
+    EXPECT_EQ(bar->GetMenuLabel(3), U("Nápo&věda"));
+    struct Item {
+        int id;
+        const char* label;
+    };
+    const Item items[] = {
+        {ID_FILE_NEW, "&Nový\tCtrl+N"},
+        {ID_FILE_OPEN, "&Otevři...\tCtrl+O"},
+        {ID_FILE_OPEN_ARCHIVE, "Otevři &Archív"},
+        {ID_FILE_OPEN_EVENTS, "Otevři &Události"},
+        {ID_FILE_PRINT_SETUP, "Na&stavení tisku..."},
+        {ID_FILE_MRU_FILE1, "Poslední nastavení"},
+        {ID_APP_EXIT, "&Konec"},
+        {ID_SETTINGS_DISPLAY, "&Zobrazení"},
+        {ID_SETTINGS_GENERAL, "&Obecné"},
+        {ID_SETTINGS_FONT, "&Písmo"},
+        {ID_SETTINGS_NETWORK, "Síťo&vá komunikace"},
+        {ID_SETTINGS_ADMIN, "&Správce"},
+        {ID_VIEW_TOOLBAR, "Panel &nástrojů"},
+        {ID_VIEW_STATUS_BAR, "&Stavový panel"},
+        {ID_HELP_FINDER, "&Témata nápovědy"},
+    };
+    for (const Item& item : items) {
+        wxMenuItem* mi = bar->FindItem(WxId(item.id));
+        ASSERT_NE(mi, nullptr) << item.id;
+        EXPECT_EQ(mi->GetItemLabel(), U(item.label)) << item.id;
+    }
+    EXPECT_NE(bar->FindItem(WxId(ID_APP_ABOUT)), nullptr);
+
+    auto has = [](int flags, int key, int command) {
+        for (const auto& a : CMainFrame::Accelerators())
+            if (a.flags == flags && a.keyCode == key && a.command == command) return true;
+        return false;
+    };
+    EXPECT_TRUE(has(wxACCEL_CTRL, WXK_TAB, ID_WINDOW_NEXT));
+    EXPECT_TRUE(has(wxACCEL_CTRL | wxACCEL_ALT, WXK_RETURN, ID_SETTINGS_ADMIN));
+    EXPECT_TRUE(has(wxACCEL_NORMAL, WXK_F2, ID_EDIT_RENAME));
+    EXPECT_TRUE(has(wxACCEL_SHIFT, WXK_DELETE, ID_EDIT_CUT));
+    EXPECT_TRUE(has(wxACCEL_ALT, WXK_BACK, ID_EDIT_UNDO));
+    EXPECT_EQ(CMainFrame::Accelerators().size(), 19u);
+}
+
+TEST_F(FrameTest, CommandsGoToTheActiveWindowFirstAndUnservedOnesAreDisabled) {
+    auto enabled = [&](int id) {
+        wxUpdateUIEvent event(WxId(id));
+        event.SetEventObject(frame);
+        frame->ProcessWindowEvent(event);
+        return event.GetEnabled();
+    };
+    EXPECT_FALSE(enabled(ID_SETTINGS_DISPLAY));
+    EXPECT_FALSE(enabled(ID_FILE_SAVE));
+    EXPECT_TRUE(enabled(ID_APP_EXIT));
+    EXPECT_TRUE(enabled(ID_VIEW_STATUS_BAR));
+    EXPECT_FALSE(enabled(ID_WINDOW_NEXT));
+
+    CMDIChildFrame* child = OpenChild(frame, IDR_TOOLBAR_GSET, "Dum.gsf");
+    int saves = 0;
+    child->Bind(
+        wxEVT_MENU, [&](wxCommandEvent&) { ++saves; }, WxId(ID_FILE_SAVE));
+    child->Bind(
+        wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, WxId(ID_FILE_SAVE));
+    EXPECT_TRUE(enabled(ID_FILE_SAVE));
+    EXPECT_TRUE(enabled(ID_WINDOW_NEXT));
+    wxCommandEvent save(wxEVT_MENU, WxId(ID_FILE_SAVE));
+    save.SetEventObject(frame);
+    frame->ProcessWindowEvent(save);
+    EXPECT_EQ(saves, 1);
+
+    // The toolbar switch from the status bar menu item works by command.
+    wxCommandEvent hide(wxEVT_MENU, WxId(ID_VIEW_STATUS_BAR));
+    frame->ProcessWindowEvent(hide);
+    EXPECT_FALSE(frame->GetStatusBar()->IsShown());
+    frame->ProcessWindowEvent(hide);
+    EXPECT_TRUE(frame->GetStatusBar()->IsShown());
+}
+
+TEST(WarningText, TakesItsNumberOnlyThroughOneIntegerConversion) {
+    struct Case {
+        const char* text;
+        long long number;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Bez čísla.", 5, "Bez čísla."},
+        {"Jednotka %d neodpovídá.", 12, "Jednotka 12 neodpovídá."},
+        {"Adresa %03u, 100%%", 7, "Adresa 007, 100%"},
+        {"Kód %X", 255, "Kód FF"},
+        {"Dlouhé %ld", -3, "Dlouhé -3"},
+        {"Text %s", 1, "Text %s"},          // no string argument exists
+        {"Dvě %d a %d", 1, "Dvě %d a %d"},  // only one number exists
+        {"Konec %", 1, "Konec %"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CMainFrame::FormatWarningText(c.text, c.number), c.shown) << c.text;
+}

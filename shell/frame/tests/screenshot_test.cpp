@@ -1,0 +1,56 @@
+// The screenshot of the main window with two set windows, saved as a test
+// artefact; a program of its own, so that no other test's window is on its
+// screen.
+#include <gtest/gtest.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/filename.h>
+#include <wx/wx.h>
+
+#include "shell/frame/tests/frame_test_support.h"
+
+using namespace frame_test;
+
+namespace {
+
+wxImage Grab(wxWindow* w) {
+    const wxRect r = w->GetScreenRect();
+    wxBitmap shot(r.width, r.height);
+    wxMemoryDC mem(shot);
+    wxScreenDC screen;
+    mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
+    mem.SelectObject(wxNullBitmap);
+    return shot.ConvertToImage();
+}
+
+}  // namespace
+
+TEST_F(FrameTest, ScreenshotOfTheMainWindowWithTwoSetWindows) {
+    CMDIChildFrame* g = OpenChild(frame, IDR_TOOLBAR_GSET, U("Rodinný dům.gsf"));
+    CMDIChildFrame* older = OpenChild(frame, IDR_TOOLBAR_SET, U("Chata.ksf"));
+    ViewOf(g)->SetBackgroundColour(wxColour(255, 250, 235));
+    ViewOf(older)->SetBackgroundColour(wxColour(235, 245, 255));
+    // One restored beside the other shows the background and both captions.
+    older->Restore();
+    g->Activate();
+    Pump(300);
+    frame->Raise();
+    frame->Refresh();
+    frame->Update();
+    Pump(500);
+    const wxImage shot = Grab(frame);
+    ASSERT_TRUE(shot.IsOk());
+    const wxString folder = ZOLVANTA_ARTIFACT_DIR;
+    wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const wxString path = folder + "/main_frame_two_sets.png";
+    ASSERT_TRUE(shot.SaveFile(path, wxBITMAP_TYPE_PNG));
+    EXPECT_TRUE(wxFileExists(path));
+    EXPECT_EQ(Tabs()->GetTabCount(), 2);
+    EXPECT_EQ(frame->GetToolBarId(), 129u);
+    // The active window lies over the other where they overlap.
+    const wxPoint overlap = older->GetRect().GetTopLeft() + wxPoint(60, 60);
+    ASSERT_TRUE(g->GetRect().Contains(overlap));
+    const wxPoint at = Client()->ClientToScreen(overlap) - frame->GetScreenPosition();
+    EXPECT_EQ(wxColour(shot.GetRed(at.x, at.y), shot.GetGreen(at.x, at.y), shot.GetBlue(at.x, at.y)),
+              wxColour(255, 250, 235));
+}

@@ -1,0 +1,92 @@
+// The program as a whole process: a copy of the executable in a folder of its
+// own, with its own home and runtime folders so that it meets no other
+// instance of the machine.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/program_folder.h"
+#include "shell/settings.h"
+
+namespace {
+
+std::string MakeTemp(const char* stem) {
+    std::string tmpl = std::string("/tmp/") + stem + "-XXXXXX";
+    return mkdtemp(tmpl.data());
+}
+
+class ProgramProcess : public testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = MakeTemp("zolvanta-prog");
+        home_ = MakeTemp("zolvanta-home");
+        runtime_ = MakeTemp("zolvanta-run");
+        chmod(runtime_.c_str(), 0700);
+        ASSERT_EQ(std::system(("cp '" ZOLVANTA_EXE "' '" + folder_ + "/zolvanta'").c_str()), 0);
+        // A settings file, so that start-up has no message to show.
+        platform::SetProgramFolder(folder_);
+        ResetSettingsToDefaults();
+        g_bConfigDirty = true;
+        ASSERT_TRUE(WriteConfig());
+    }
+    void TearDown() override {
+        for (pid_t pid : children_) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        std::system(("rm -rf '" + folder_ + "' '" + home_ + "' '" + runtime_ + "'").c_str());
+    }
+
+    pid_t Start(std::vector<std::string> args = {}) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setenv("HOME", home_.c_str(), 1);
+            setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+            setenv("ZOLVANTA_EXCEPTION_NOTICE_SECONDS", "0", 1);
+            const std::string exe = folder_ + "/zolvanta";
+            std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(exe.c_str(), argv.data());
+            _exit(127);
+        }
+        children_.push_back(pid);
+        return pid;
+    }
+
+    static bool WaitFor(const std::function<bool()>& done, int ms) {
+        for (int t = 0; t < ms; t += 50) {
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return done();
+    }
+    static bool Exited(pid_t pid, int* status) { return waitpid(pid, status, WNOHANG) == pid; }
+
+    std::string folder_, home_, runtime_;
+    std::vector<pid_t> children_;
+};
+
+}  // namespace
+
+TEST_F(ProgramProcess, ASecondStartEndsAtOnceAndLeavesTheFirstRunning) {
+    const pid_t first = Start();
+    const std::string channel = runtime_ + "/zolvanta.instance";
+    ASSERT_TRUE(WaitFor([&] { return access(channel.c_str(), F_OK) == 0; }, 20000)) << "first instance did not start";
+    struct stat data{};
+    EXPECT_EQ(stat((folder_ + "/Data").c_str(), &data), 0);
+
+    const pid_t second = Start();
+    int status = 0;
+    EXPECT_TRUE(WaitFor([&] { return Exited(second, &status); }, 20000)) << "second instance kept running";
+    int firstStatus = 0;
+    EXPECT_FALSE(Exited(first, &firstStatus));
+}
