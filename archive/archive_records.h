@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/win_types.h"
+#include "units/unit_common.h"
 
 // One entry of a monthly event file (10 bytes).
 struct EVENTREC {
@@ -20,10 +21,9 @@ struct EVENTREC {
 };
 
 constexpr int ARCHIVE_VALUE_COUNT = 28;
-// Marks the end of the used values of a record.
-constexpr SHORT ARCHIVE_VALUE_END = static_cast<SHORT>(0x8000);
-// A point without a valid value at that time.
-constexpr SHORT ARCHIVE_VALUE_INVALID = 0x7FFF;
+// ARCHIVE_VALUE_END (0x8000) marks the end of the used values of a record,
+// ARCHIVE_VALUE_INVALID (0x7FFF) a point without a valid value; both and the
+// ARCHKIND_* kinds are shared with the unit models (units/unit_common.h).
 
 // One entry of a monthly archive file (62 bytes).
 struct ARCHIVEREC {
@@ -37,14 +37,6 @@ struct ARCHIVEREC {
 
 constexpr std::size_t EVENTREC_SIZE = 10;
 constexpr std::size_t ARCHIVEREC_SIZE = 62;
-
-enum : BYTE {
-    ARCHKIND_ACTUAL = 0,       // actual temperatures, tenths of a degree
-    ARCHKIND_REQUIRED = 1,     // required temperatures, tenths of a degree
-    ARCHKIND_CONSUMPTION = 2,  // heat consumption counters modulo 10000
-    ARCHKIND_AVERAGE = 3,      // hourly average temperatures (G family)
-    ARCHKIND_REGULATION = 4,   // 1 while required >= actual, else 0 (G family)
-};
 
 enum : WORD {
     EVENT_CONFIG_START = 0,

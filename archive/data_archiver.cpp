@@ -350,7 +350,7 @@ BOOL QueueRecord(CDataArchiver::State& s, const char* configName, WORD unit, WOR
     e.rec.unit = unit;
     const UINT n = values ? std::min<UINT>(count, ARCHIVE_VALUE_COUNT) : 0;
     for (UINT i = 0; i < ARCHIVE_VALUE_COUNT; ++i)
-        e.rec.values[i] = i < n ? static_cast<SHORT>(values[i]) : ARCHIVE_VALUE_END;
+        e.rec.values[i] = static_cast<SHORT>(i < n ? values[i] : ARCHIVE_VALUE_END);
     return s.Enqueue<ArchiveTraits>(s.records, e, false);
 }
 

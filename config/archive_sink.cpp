@@ -1,5 +1,3 @@
-// Kept in a file of its own: the archiver's record header and the unit
-// headers both define the archive kinds and values, so no file includes both.
 #include "config/archive_sink.h"
 
 #include <atomic>

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "archive/data_archiver.h"
+#include "config/gui/set_document.h"
 #include "foundation/gui/message_box_timed.h"
 #include "foundation/gui/view_hint.h"
 #include "platform/clock.h"

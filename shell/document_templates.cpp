@@ -1,7 +1,5 @@
 #include "shell/document_templates.h"
 
-#include <wx/docview.h>
+#include "config/gui/set_view.h"
 
-void RegisterDocumentTemplates(wxDocManager&) {}
-
-CSetDocumentServices* SetDocumentServices(wxDocument* document) { return dynamic_cast<CSetDocumentServices*>(document); }
+void RegisterDocumentTemplates(wxDocManager& manager) { RegisterSetDocumentTemplates(manager); }

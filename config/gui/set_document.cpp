@@ -1,0 +1,190 @@
+#include "config/gui/set_document.h"
+
+#include <wx/app.h>
+#include <wx/filename.h>
+#include <wx/utils.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+
+#include "config/g_kavrel_set_doc.h"
+#include "config/gui/set_view.h"
+#include "config/kavrel_set_doc.h"
+#include "foundation/gui/message_box_timed.h"
+#include "foundation/gui/view_hint.h"
+#include "res/string_table.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(CGSetDocAdapter, wxDocument);
+wxIMPLEMENT_DYNAMIC_CLASS(CKSetDocAdapter, wxDocument);
+
+namespace {
+
+std::mutex g_registryMutex;
+std::map<unsigned, CSetDocAdapter*> g_registry;
+std::atomic<unsigned> g_nextDocId{1};
+
+// Runs work on the user-interface thread for the document of id, if it is
+// still open then.
+template <typename F>
+void ForDocument(unsigned id, F work) {
+    if (!wxTheApp) return;
+    wxTheApp->CallAfter([id, work] {
+        if (CSetDocAdapter* doc = CSetDocAdapter::FromId(id)) work(*doc);
+    });
+}
+
+}  // namespace
+
+CSetDocAdapter::CSetDocAdapter() : m_nDocId(g_nextDocId++) {
+    std::lock_guard lock(g_registryMutex);
+    g_registry[m_nDocId] = this;
+}
+
+CSetDocAdapter::~CSetDocAdapter() {
+    {
+        std::lock_guard lock(g_registryMutex);
+        g_registry.erase(m_nDocId);
+    }
+    // The core's threads end before the document goes.
+    if (m_pCore) m_pCore->DeleteContents();
+}
+
+CSetDocAdapter* CSetDocAdapter::FromId(unsigned id) {
+    std::lock_guard lock(g_registryMutex);
+    auto it = g_registry.find(id);
+    return it == g_registry.end() ? nullptr : it->second;
+}
+
+wxWindow* CSetDocAdapter::FrameWindow() const {
+    wxView* view = GetFirstView();
+    wxWindow* frame = view ? view->GetFrame() : nullptr;
+    return frame ? frame : wxTheApp->GetTopWindow();
+}
+
+bool CSetDocAdapter::OnNewDocument() {
+    Modify(false);
+    SetDocumentSaved(false);
+    // "GKavrelSet1", "KavrelSet2", ... as the kind of the document.
+    static std::map<std::string, int> counters;
+    const std::string kind = GetDocumentTemplate() ? GetDocumentTemplate()->GetDocumentName().ToStdString(wxConvUTF8)
+                                                   : std::string("Set");
+    const wxString name = wxString::FromUTF8(kind) + wxString::Format("%d", ++counters[kind]);
+    SetDocumentTitle(name);
+    SetFilename(name, true);
+    return m_pCore->OnNewDocument() != FALSE;
+}
+
+bool CSetDocAdapter::OnOpenDocument(const wxString& filename) {
+    const std::string path = filename.ToStdString(wxConvUTF8);
+    if (!m_pCore->OnOpenDocument(path)) return false;
+    SetFilename(filename, true);
+    SetDocumentTitle(wxFileName(filename).GetFullName());
+    wxDocument::Modify(false);
+    SetDocumentSaved(true);
+    wxDocument::UpdateAllViews();
+    return true;
+}
+
+bool CSetDocAdapter::OnSaveDocument(const wxString& filename) {
+    if (!m_pCore->OnSaveDocument(filename.ToStdString(wxConvUTF8))) return false;
+    Modify(false);
+    SetFilename(filename, true);
+    SetDocumentSaved(true);
+    return true;
+}
+
+bool CSetDocAdapter::OnCloseDocument() {
+    // Worker stopped, a pending change saved once more, contents deleted.
+    m_pCore->OnCloseDocument();
+    NotifyClosing();
+    wxDocument::Modify(false);
+    return true;
+}
+
+bool CSetDocAdapter::DeleteContents() {
+    m_pCore->DeleteContents();
+    return true;
+}
+
+bool CSetDocAdapter::OnSaveModified() {
+    m_pCore->SaveModified();
+    return true;
+}
+
+bool CSetDocAdapter::IsModified() const { return m_pCore->IsModified(); }
+
+void CSetDocAdapter::Modify(bool modified) {
+    m_pCore->SetModifiedFlag(modified);
+    wxDocument::Modify(modified);
+}
+
+void CSetDocAdapter::SetDocumentTitle(const wxString& title) {
+    wxDocument::SetTitle(title);
+    m_pCore->SetTitle(title.ToStdString(wxConvUTF8));
+}
+
+bool CSetDocAdapter::CanCloseFrame() { return m_pCore->CanCloseFrame() != FALSE; }
+
+bool CSetDocAdapter::DoPendingAutoSave() { return m_pCore->DoPendingAutoSave() != FALSE; }
+
+std::string CSetDocAdapter::ConfigurationName() const { return m_pCore->m_strName; }
+
+int CSetDocAdapter::MessageBox(UINT textId, UINT captionId, UINT flags, UINT timeoutMs, const std::string& text) {
+    if (!text.empty()) {
+        const std::string caption(res::LoadString(captionId));
+        return MessageBoxTimedText(FrameWindow(), text.c_str(), caption.c_str(), flags, timeoutMs);
+    }
+    return MessageBoxTimed(FrameWindow(), textId, captionId, flags, timeoutMs);
+}
+
+void CSetDocAdapter::UpdateAllViews(DWORD hint) {
+    CViewHint h(hint);
+    wxDocument::UpdateAllViews(nullptr, &h);
+}
+
+void CSetDocAdapter::PostDocChanged(WORD unitIndex) {
+    ForDocument(m_nDocId, [unitIndex](CSetDocAdapter& doc) {
+        for (auto node = doc.GetViews().GetFirst(); node; node = node->GetNext())
+            if (auto* view = dynamic_cast<CSetView*>(node->GetData())) view->OnDocChanged(unitIndex);
+    });
+}
+
+void CSetDocAdapter::ModifiedChanged(bool modified) {
+    ForDocument(m_nDocId, [modified](CSetDocAdapter& doc) { doc.wxDocument::Modify(modified); });
+}
+
+void CSetDocAdapter::PostLinkDown(DWORD wParam, DWORD linkHandle) {
+    ForDocument(m_nDocId, [wParam, linkHandle](CSetDocAdapter& doc) { doc.OnLinkDown(wParam, linkHandle); });
+}
+
+void CSetDocAdapter::PostToUserInterface(std::function<void()> task) {
+    ForDocument(m_nDocId, [task = std::move(task)](CSetDocAdapter&) { task(); });
+}
+
+void CSetDocAdapter::BeginWaitCursor() {
+    ++m_nWaitCursors;
+    wxBeginBusyCursor();
+}
+
+void CSetDocAdapter::EndWaitCursor() {
+    if (m_nWaitCursors <= 0) return;
+    --m_nWaitCursors;
+    wxEndBusyCursor();
+}
+
+void CSetDocAdapter::RequestExit() {
+    if (wxWindow* top = wxTheApp->GetTopWindow()) top->Close();
+}
+
+CGSetDocAdapter::CGSetDocAdapter() { SetCore(std::make_unique<CGKavrelSetDoc>(this)); }
+
+CGKavrelSetDoc& CGSetDocAdapter::Set() { return static_cast<CGKavrelSetDoc&>(Core()); }
+
+void CGSetDocAdapter::OnLinkDown(DWORD wParam, DWORD linkHandle) { Set().OnLinkDown(wParam, linkHandle); }
+
+CKSetDocAdapter::CKSetDocAdapter() { SetCore(std::make_unique<CKavrelSetDoc>(this)); }
+
+CKavrelSetDoc& CKSetDocAdapter::Set() { return static_cast<CKavrelSetDoc&>(Core()); }
+
+CSetDocumentServices* SetDocumentServices(wxDocument* document) { return dynamic_cast<CSetDocumentServices*>(document); }

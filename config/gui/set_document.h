@@ -1,0 +1,107 @@
+// The wxWidgets side of the unit-set documents: a wxDocument that owns the
+// core document and serves as its host. Threads reach a document only
+// through its id: a message for a document that has closed is dropped.
+#pragma once
+
+#include <wx/docview.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "config/doc_host.h"
+#include "config/unit_set_doc.h"
+
+class CGKavrelSetDoc;
+class CKavrelSetDoc;
+
+// What the application asks of its unit-set documents.
+class CSetDocumentServices {
+public:
+    virtual ~CSetDocumentServices() = default;
+    // Saves the document when its automatic save is due.
+    virtual bool DoPendingAutoSave() = 0;
+    // The configuration name (the title without folder and extension).
+    virtual std::string ConfigurationName() const = 0;
+};
+
+class CSetDocAdapter : public wxDocument, public IDocHost, public CSetDocumentServices {
+public:
+    ~CSetDocAdapter() override;
+
+    CUnitSetDocBase& Core() { return *m_pCore; }
+    unsigned GetDocId() const { return m_nDocId; }
+    // The open document of an id, or nullptr (user-interface thread).
+    static CSetDocAdapter* FromId(unsigned id);
+    // The toolbar of the document's windows: 129 G family, 130 older.
+    virtual unsigned ToolBarId() const = 0;
+
+    // wxDocument
+    bool OnNewDocument() override;
+    bool OnOpenDocument(const wxString& filename) override;
+    bool OnSaveDocument(const wxString& filename) override;
+    bool OnCloseDocument() override;
+    bool DeleteContents() override;
+    // A unit-set document is never saved by prompting: a modified set opened
+    // from a file is saved automatically.
+    bool OnSaveModified() override;
+    bool IsModified() const override;
+    void Modify(bool modified) override;
+    // The title of the windows and, from it, the configuration name.
+    void SetDocumentTitle(const wxString& title);
+    // Asked before the window closes; false keeps it open.
+    bool CanCloseFrame();
+
+    // CSetDocumentServices
+    bool DoPendingAutoSave() override;
+    std::string ConfigurationName() const override;
+
+    // IDocHost
+    int MessageBox(UINT textId, UINT captionId, UINT flags, UINT timeoutMs, const std::string& text) override;
+    void UpdateAllViews(DWORD hint) override;
+    void PostDocChanged(WORD unitIndex) override;
+    void ModifiedChanged(bool modified) override;
+    void PostLinkDown(DWORD wParam, DWORD linkHandle) override;
+    void PostToUserInterface(std::function<void()> task) override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+    void RequestExit() override;
+
+protected:
+    CSetDocAdapter();
+    void SetCore(std::unique_ptr<CUnitSetDocBase> core) { m_pCore = std::move(core); }
+    virtual void OnLinkDown(DWORD wParam, DWORD linkHandle) { (void)wParam, (void)linkHandle; }
+
+private:
+    wxWindow* FrameWindow() const;
+
+    std::unique_ptr<CUnitSetDocBase> m_pCore;
+    unsigned m_nDocId;
+    int m_nWaitCursors = 0;
+};
+
+class CGSetDocAdapter : public CSetDocAdapter {
+public:
+    CGSetDocAdapter();
+    CGKavrelSetDoc& Set();
+    unsigned ToolBarId() const override { return 129; }
+
+protected:
+    void OnLinkDown(DWORD wParam, DWORD linkHandle) override;
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(CGSetDocAdapter);
+};
+
+class CKSetDocAdapter : public CSetDocAdapter {
+public:
+    CKSetDocAdapter();
+    CKavrelSetDoc& Set();
+    unsigned ToolBarId() const override { return 130; }
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(CKSetDocAdapter);
+};
+
+// The services of a document, or nullptr when it is not a unit-set document.
+CSetDocumentServices* SetDocumentServices(wxDocument* document);
