@@ -128,13 +128,14 @@ bool CZolvantaApp::OnInit() {
     platform::SetUpProcessLocale();
 
     CZolvantaCommandLineInfo info;
-    info.Parse(argc, argv);
+    info.Parse(ProgramArguments());
     CSplashWnd::EnableSplashScreen(true);
 
     // Recent-file list and the document templates.
     m_pConfig = std::make_unique<wxFileConfig>("Zolvanta", wxEmptyString, wxString::FromUTF8(RecentConfigPath()),
                                                wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
     m_pDocManager = new CZolvantaDocManager;
+    m_pConfig->SetPath("/RecentFiles");
     m_pDocManager->FileHistoryLoad(*m_pConfig);
 
     if (ReadConfig() == ConfigReadResult::Missing)

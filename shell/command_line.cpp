@@ -23,6 +23,21 @@ void CZolvantaCommandLineInfo::Parse(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) ParseParam(argv[i]);
 }
 
+void CZolvantaCommandLineInfo::Parse(const std::vector<std::string>& args) {
+    for (const std::string& a : args) ParseParam(a);
+}
+
+namespace {
+std::vector<std::string>& Arguments() {
+    static std::vector<std::string> args;
+    return args;
+}
+}  // namespace
+
+void SetProgramArguments(int argc, char** argv) { Arguments().assign(argv + (argc > 0 ? 1 : 0), argv + argc); }
+
+const std::vector<std::string>& ProgramArguments() { return Arguments(); }
+
 bool ResolveClientMode(int netFunctionSetting, const CZolvantaCommandLineInfo& info) {
     bool client = netFunctionSetting == 1;
     if (info.bClientRequested) client = true;

@@ -14,7 +14,12 @@ struct CZolvantaCommandLineInfo {
     // Any other parameter is a file name (a leading '/' makes it a path).
     void ParseParam(const std::string& param);
     void Parse(int argc, char** argv);
+    void Parse(const std::vector<std::string>& args);
 };
+
+// The program's arguments as main received them (without the program name).
+void SetProgramArguments(int argc, char** argv);
+const std::vector<std::string>& ProgramArguments();
 
 // The network role of the run: the settings' function (1 = client), then
 // the command line's flags.

@@ -13,8 +13,12 @@
 #include <thread>
 #include <vector>
 
+#include <fstream>
+
+#include "config/g_kavrel_set_doc.h"
 #include "platform/program_folder.h"
 #include "shell/settings.h"
+#include "testsupport/sim_mzrl_unit.h"
 
 namespace {
 
@@ -71,9 +75,34 @@ protected:
     }
     static bool Exited(pid_t pid, int* status) { return waitpid(pid, status, WNOHANG) == pid; }
 
+    // A G-family set of one unit whose link goes to the simulated bus.
+    std::string WriteSet(const std::string& name, const std::string& port) {
+        struct Host : IDocHost {
+            int MessageBox(UINT, UINT, UINT, UINT, const std::string&) override { return IDOK; }
+            void UpdateAllViews(DWORD) override {}
+            void PostDocChanged(WORD) override {}
+            void PostLinkDown(DWORD, DWORD) override {}
+        } host;
+        CGKavrelSetDoc doc(&host);
+        auto* unit = new CGControlUnit;
+        unit->m_wAddress = 1;
+        doc.AddUnit(0, unit);
+        doc.m_strPort = port;
+        doc.m_nBaudRate = 115200;
+        doc.m_nResponseTimeout = 300;
+        doc.m_nAccessPeriod = 60000;
+        doc.m_nForbiddenBand = 0;
+        doc.m_bConfigured = TRUE;
+        const std::string path = folder_ + "/" + name;
+        EXPECT_TRUE(doc.OnSaveDocument(path));
+        return path;
+    }
+
     std::string folder_, home_, runtime_;
     std::vector<pid_t> children_;
 };
+
+bool Polled(testsupport::CSimMzrlUnit& unit) { return !unit.Requests().empty(); }
 
 }  // namespace
 
@@ -89,4 +118,26 @@ TEST_F(ProgramProcess, ASecondStartEndsAtOnceAndLeavesTheFirstRunning) {
     EXPECT_TRUE(WaitFor([&] { return Exited(second, &status); }, 20000)) << "second instance kept running";
     int firstStatus = 0;
     EXPECT_FALSE(Exited(first, &firstStatus));
+}
+
+TEST_F(ProgramProcess, ASetNamedOnTheCommandLineOpensAndItsLinkPollsTheUnit) {
+    testsupport::CSimMzrlBus bus;
+    testsupport::CSimMzrlUnit& unit = bus.AddUnit(1);
+    bus.Start();
+    const std::string set = WriteSet("Dům.gsf", bus.PortPath());
+    Start({"-srv", set});
+    EXPECT_TRUE(WaitFor([&] { return Polled(unit); }, 60000)) << "the unit was never polled";
+}
+
+TEST_F(ProgramProcess, WithoutAFileTheNewestConfigurationOfTheRecentListIsReopened) {
+    testsupport::CSimMzrlBus bus;
+    testsupport::CSimMzrlUnit& unit = bus.AddUnit(1);
+    bus.Start();
+    const std::string set = WriteSet("Chata.GSF", bus.PortPath());
+    {
+        std::ofstream recent(home_ + "/.zolvanta");
+        recent << "[RecentFiles]\nfile1=" << folder_ << "/Dum.2501.kaf\nfile2=" << set << "\n";
+    }
+    Start();
+    EXPECT_TRUE(WaitFor([&] { return Polled(unit); }, 60000)) << "the configuration was not reopened";
 }
