@@ -235,7 +235,13 @@ wxDocument* CZolvantaApp::OpenDocumentOfType(const std::string& path, const std:
         return reload;
     }
     wxDocument* doc = t->CreateDocument(wxString::FromUTF8(full), wxDOC_SILENT);
-    if (doc && !noActivate) ActivateDocument(doc);
+    if (!doc) return nullptr;
+    if (!doc->OnOpenDocument(wxString::FromUTF8(full))) {
+        doc->DeleteAllViews();
+        return nullptr;
+    }
+    m_pDocManager->AddFileToHistory(wxString::FromUTF8(full));
+    if (!noActivate) ActivateDocument(doc);
     return doc;
 }
 
@@ -248,6 +254,18 @@ void CZolvantaApp::UpdateAllDocuments(wxDocument* except, unsigned hint) {
         CViewHint h(hint);
         doc->UpdateAllViews(nullptr, &h);
     }
+}
+
+bool CZolvantaApp::FindUnitName(const std::string& configName, WORD address, std::string* name,
+                                std::vector<std::string>* roomNames) {
+    if (!m_pDocManager) return false;
+    for (auto node = m_pDocManager->GetDocuments().GetFirst(); node; node = node->GetNext()) {
+        CSetDocumentServices* set = SetDocumentServices(static_cast<wxDocument*>(node->GetData()));
+        if (set && SameConfigurationName(set->ConfigurationName(), configName) &&
+            set->FindUnitName(address, name, roomNames))
+            return true;
+    }
+    return false;
 }
 
 void CZolvantaApp::CheckDataFolder() {

@@ -44,6 +44,11 @@ public:
     wxDocument* OpenDocumentOfType(const std::string& path, const std::string& kind,
                                    const std::string& replacePath = {}, bool noActivate = false);
     wxDocument* OpenDocumentFile(const std::string& path);
+    // The name of the unit with the bus address in the open configuration
+    // called configName (compared without regard to case), with its 28 room
+    // or device names; false when there is none.
+    bool FindUnitName(const std::string& configName, WORD address, std::string* name,
+                      std::vector<std::string>* roomNames = nullptr);
     // Tells every document but `except` with a view update hint.
     void UpdateAllDocuments(wxDocument* except, unsigned hint);
 

@@ -34,6 +34,19 @@ void ForDocument(unsigned id, F work) {
     });
 }
 
+// The unit's name and its room or device names, read under its lock.
+template <typename Doc, typename Unit, std::size_t N>
+bool FindUnitIn(Doc& doc, WORD address, std::string (Unit::*names)[N], std::string* name,
+                std::vector<std::string>* roomNames) {
+    Unit* unit = doc.GetUnitByAddress(address);
+    if (!unit) return false;
+    CUnitLock lock(unit->Mutex());
+    if (!lock) return false;
+    if (name) *name = unit->m_strName;
+    if (roomNames) roomNames->assign(std::begin(unit->*names), std::end(unit->*names));
+    return true;
+}
+
 }  // namespace
 
 CSetDocAdapter::CSetDocAdapter() : m_nDocId(g_nextDocId++) {
@@ -182,6 +195,14 @@ CGSetDocAdapter::CGSetDocAdapter() { SetCore(std::make_unique<CGKavrelSetDoc>(th
 CGKavrelSetDoc& CGSetDocAdapter::Set() { return static_cast<CGKavrelSetDoc&>(Core()); }
 
 void CGSetDocAdapter::OnLinkDown(DWORD wParam, DWORD linkHandle) { Set().OnLinkDown(wParam, linkHandle); }
+
+bool CGSetDocAdapter::FindUnitName(WORD address, std::string* name, std::vector<std::string>* roomNames) {
+    return FindUnitIn(Set(), address, &CGControlUnit::m_astrDeviceNames, name, roomNames);
+}
+
+bool CKSetDocAdapter::FindUnitName(WORD address, std::string* name, std::vector<std::string>* roomNames) {
+    return FindUnitIn(Set(), address, &CControlUnit::m_astrRoomNames, name, roomNames);
+}
 
 CKSetDocAdapter::CKSetDocAdapter() { SetCore(std::make_unique<CKavrelSetDoc>(this)); }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "config/doc_host.h"
 #include "config/unit_set_doc.h"
@@ -23,6 +24,9 @@ public:
     virtual bool DoPendingAutoSave() = 0;
     // The configuration name (the title without folder and extension).
     virtual std::string ConfigurationName() const = 0;
+    // The name of the unit with the bus address and its 28 room or device
+    // names; false when the set has no such unit.
+    virtual bool FindUnitName(WORD address, std::string* name, std::vector<std::string>* roomNames) = 0;
 };
 
 class CSetDocAdapter : public wxDocument, public IDocHost, public CSetDocumentServices {
@@ -55,6 +59,7 @@ public:
     // CSetDocumentServices
     bool DoPendingAutoSave() override;
     std::string ConfigurationName() const override;
+    bool FindUnitName(WORD address, std::string* name, std::vector<std::string>* roomNames) override = 0;
 
     // IDocHost
     int MessageBox(UINT textId, UINT captionId, UINT flags, UINT timeoutMs, const std::string& text) override;
@@ -85,6 +90,7 @@ public:
     CGSetDocAdapter();
     CGKavrelSetDoc& Set();
     unsigned ToolBarId() const override { return 129; }
+    bool FindUnitName(WORD address, std::string* name, std::vector<std::string>* roomNames) override;
 
 protected:
     void OnLinkDown(DWORD wParam, DWORD linkHandle) override;
@@ -98,6 +104,7 @@ public:
     CKSetDocAdapter();
     CKavrelSetDoc& Set();
     unsigned ToolBarId() const override { return 130; }
+    bool FindUnitName(WORD address, std::string* name, std::vector<std::string>* roomNames) override;
 
 private:
     wxDECLARE_DYNAMIC_CLASS(CKSetDocAdapter);
