@@ -8,6 +8,7 @@
 #include <wx/utils.h>
 #include <wx/wx.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -29,6 +30,12 @@
 #include "units/unit_host.h"
 
 bool g_bClientMode = false;
+
+namespace {
+// Set by SIGTERM, SIGINT and SIGHUP: the program then ends in order.
+volatile sig_atomic_t g_bEndRequested = 0;
+void RequestEnd(int) { g_bEndRequested = 1; }
+}  // namespace
 
 // The registered formats that mark drags between the lists; they carry no data.
 wxDataFormat g_cfGroup;
@@ -147,6 +154,11 @@ bool CZolvantaApp::OnInit() {
     m_pMainFrame = new CMainFrame;
     if (!m_pMainFrame->Create("Zolvanta")) return false;
     m_pMainFrame->SetCommandHandler(m_pDocManager);
+    // The documents close, in order, before their windows go with the frame.
+    m_pMainFrame->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+        if (m_pDocManager) m_pDocManager->CloseDocuments(true);
+        event.Skip();
+    });
     SetTopWindow(m_pMainFrame);
 
     g_bClientMode = ResolveClientMode(g_nNetFunction, info);
@@ -164,6 +176,10 @@ bool CZolvantaApp::OnInit() {
 
     m_pMainFrame->Maximize();
     m_pMainFrame->Show();
+    struct sigaction end{};
+    end.sa_handler = RequestEnd;
+    sigemptyset(&end.sa_mask);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &end, nullptr);
     m_tick.Start(250);
     m_bStarted = true;
     return true;
@@ -295,6 +311,11 @@ void CZolvantaApp::IdlePass() {
 }
 
 void CZolvantaApp::OnTick(wxTimerEvent&) {
+    if (g_bEndRequested && m_pMainFrame) {
+        g_bEndRequested = 0;
+        m_pMainFrame->Close();
+        return;
+    }
     CheckDataFolder();
     const DWORD now = platform::GetTickCount();
     if (now - m_dwLastIdleTick > 1000) {

@@ -14,6 +14,7 @@
 #include "foundation/gui/message_box_timed.h"
 #include "foundation/gui/view_hint.h"
 #include "res/string_table.h"
+#include "shell/settings.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CGSetDocAdapter, wxDocument);
 wxIMPLEMENT_DYNAMIC_CLASS(CKSetDocAdapter, wxDocument);
@@ -59,7 +60,9 @@ CSetDocAdapter::~CSetDocAdapter() {
         std::lock_guard lock(g_registryMutex);
         g_registry.erase(m_nDocId);
     }
-    // The core's threads end before the document goes.
+    // However the document goes (its last window destroyed with the main
+    // frame), a pending change is saved once more and the core's threads end.
+    if (m_pCore && !m_bClosed) m_pCore->OnCloseDocument();
     if (m_pCore) m_pCore->DeleteContents();
 }
 
@@ -110,6 +113,10 @@ bool CSetDocAdapter::OnSaveDocument(const wxString& filename) {
 bool CSetDocAdapter::OnCloseDocument() {
     // Worker stopped, a pending change saved once more, contents deleted.
     m_pCore->OnCloseDocument();
+    m_bClosed = true;
+    // The window's layout belongs to the settings, which are then written
+    // at exit.
+    g_bConfigDirty = true;
     NotifyClosing();
     wxDocument::Modify(false);
     return true;

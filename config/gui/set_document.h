@@ -83,6 +83,7 @@ private:
     std::unique_ptr<CUnitSetDocBase> m_pCore;
     unsigned m_nDocId;
     int m_nWaitCursors = 0;
+    bool m_bClosed = false;
 };
 
 class CGSetDocAdapter : public CSetDocAdapter {

@@ -141,3 +141,27 @@ TEST_F(ProgramProcess, WithoutAFileTheNewestConfigurationOfTheRecentListIsReopen
     Start();
     EXPECT_TRUE(WaitFor([&] { return Polled(unit); }, 60000)) << "the configuration was not reopened";
 }
+
+TEST_F(ProgramProcess, EndingTheProgramClosesItsSetsAndWritesTheSettings) {
+    testsupport::CSimMzrlBus bus;
+    testsupport::CSimMzrlUnit& unit = bus.AddUnit(1);
+    bus.Start();
+    const std::string set = WriteSet("Byt.gsf", bus.PortPath());
+    struct stat before{};
+    ASSERT_EQ(stat((folder_ + "/Zolvanta.cfg").c_str(), &before), 0);
+    const pid_t pid = Start({set});
+    ASSERT_TRUE(WaitFor([&] { return Polled(unit); }, 60000));
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(WaitFor([&] { return Exited(pid, &status); }, 30000)) << "the program did not end";
+    EXPECT_TRUE(WIFEXITED(status));
+    // Closing a set window marks the settings changed: the file was written
+    // anew (a new file took the old one's place) and reads back as before.
+    struct stat after{};
+    ASSERT_EQ(stat((folder_ + "/Zolvanta.cfg").c_str(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino);
+    ResetSettingsToDefaults();
+    g_nNetPort = 1;
+    EXPECT_EQ(ReadConfig(), ConfigReadResult::Loaded);
+    EXPECT_EQ(g_nNetPort, 34567);
+}
