@@ -165,6 +165,17 @@ public:
     // client kAllClients with bAllOthers: every connection.
     void SetClientFlag(WORD client, BYTE section, BOOL bSet, BOOL bAllOthers);
     DWORD GetClientMask(WORD client);
+    // A client took the connection slot: it first gets the link state and
+    // the status again, the units' status sections too.
+    void OnClientConnected(WORD client);
+    // Writes the next pending section for the connection; FALSE when there
+    // is nothing worth sending (the caller drops what was written).
+    virtual BOOL WriteNetSection(WORD client, CArchive& ar) = 0;
+    // Applies one received section from the connection. Returns the section
+    // number applied, or -1 when it was ignored (unknown connection, unknown
+    // number, or a unit list that a server does not take from a client). A
+    // malformed section throws CArchiveException.
+    virtual int ReadNetSection(WORD client, CArchive& ar) = 0;
 
     // ---- Programs and groups (user-interface thread, m_csLists) ------------------
     // A program under the smallest free key, selected; nullptr when no
@@ -258,6 +269,7 @@ protected:
     virtual void CloseLink() = 0;
     virtual void DestroyLink() = 0;
     virtual void SetUnitsClientCount(WORD n) = 0;
+    virtual void MarkUnitsClientStatusChanged(WORD client) = 0;
     virtual void StoreCommDialogValues(const CommDialogValues& values);
     virtual void ApplyCommunicationSettings() = 0;
 
@@ -370,6 +382,9 @@ public:
             if (node.record) f(*node.record);
     }
 
+    BOOL WriteNetSection(WORD client, CArchive& ar) override;
+    int ReadNetSection(WORD client, CArchive& ar) override;
+
     void UpdatePendingCounts() override {
         std::lock_guard lock(m_csUnits);
         DWORD read = 0, write = 0;
@@ -404,6 +419,9 @@ protected:
     DWORD UnitCount() override { return GetUnitCount(); }
     void SetUnitsClientCount(WORD n) override {
         ForEachUnit([n](TUnit& u) { u.SetClientCount(n); });
+    }
+    void MarkUnitsClientStatusChanged(WORD client) override {
+        ForEachUnit([client](TUnit& u) { u.MarkClientStatusChanged(client); });
     }
     void RemoveAllUnits() override {
         std::lock_guard lock(m_csUnits);
