@@ -43,6 +43,12 @@ void CUnitSetDocBase::OnClientConnected(WORD client) {
     MarkUnitsClientStatusChanged(client);
 }
 
+void CUnitSetDocBase::WriteAllUnits() {
+    if (units::IsNetClientMode()) return;
+    MarkAllUnitsForWriting();
+    WakeLink();
+}
+
 template <typename TUnit>
 BOOL CUnitSetDoc<TUnit>::WriteNetSection(WORD client, CArchive& ar) {
     constexpr WORD version = SectionVersion<TUnit>();

@@ -176,6 +176,9 @@ public:
     // number, or a unit list that a server does not take from a client). A
     // malformed section throws CArchiveException.
     virtual int ReadNetSection(WORD client, CArchive& ar) = 0;
+    // A client's write-all request carried out here: every block of every
+    // unit marked for writing, the link woken.
+    void WriteAllUnits();
 
     // ---- Programs and groups (user-interface thread, m_csLists) ------------------
     // A program under the smallest free key, selected; nullptr when no

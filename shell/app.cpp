@@ -26,6 +26,7 @@
 #include "shell/frame/frame_ids.h"
 #include "shell/frame/main_frame.h"
 #include "shell/frame/splash_wnd.h"
+#include "shell/net_messages.h"
 #include "shell/settings.h"
 #include "units/unit_host.h"
 
@@ -52,7 +53,7 @@ constexpr int kRecentFiles = 6;
 class AppUnitHost : public units::UnitHost {
 public:
     bool IsNetClientMode() override { return g_bClientMode; }
-    WORD GetNetClientCount() override { return 0; }
+    WORD GetNetClientCount() override { return wxGetApp().GetNetClientCount(); }
     void PostToMainFrame(unsigned message, WPARAM wParam, LPARAM lParam) override {
         ::PostToMainFrame(message, wParam, lParam);
     }
@@ -156,6 +157,8 @@ bool CZolvantaApp::OnInit() {
     m_pMainFrame->SetCommandHandler(m_pDocManager);
     // The documents close, in order, before their windows go with the frame.
     m_pMainFrame->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+        // No network thread may reach a document that is going.
+        StopNetwork();
         if (m_pDocManager) m_pDocManager->CloseDocuments(true);
         event.Skip();
     });
@@ -182,6 +185,7 @@ bool CZolvantaApp::OnInit() {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &end, nullptr);
     m_tick.Start(250);
     m_bStarted = true;
+    StartNetwork();
     return true;
 }
 
@@ -200,6 +204,7 @@ void CZolvantaApp::ReopenLastConfiguration(const CZolvantaCommandLineInfo& info)
 
 int CZolvantaApp::OnExit() {
     m_tick.Stop();
+    StopNetwork();
     if (m_bStarted) {
         // Documents still open save a pending change before they go.
         if (m_pDocManager) m_pDocManager->CloseDocuments(true);
@@ -224,7 +229,28 @@ void CZolvantaApp::ScanDataFolder() { m_dataFolder.Rescan(); }
 
 wxDocument* CZolvantaApp::OpenDocumentFile(const std::string& path) {
     if (!m_pDocManager) return nullptr;
+    if (g_bClientMode) {
+        // The server opens it; its documents come back to this client.
+        wxDocTemplate* t = m_pDocManager->FindTemplateForPath(wxString::FromUTF8(path));
+        if (!t) return nullptr;
+        if (wxDocument* open = FindOpenDocument(m_pDocManager, t, path)) return open;
+        if (!m_pNet) return nullptr;
+        const std::string kind = t->GetDocumentName().ToStdString(wxConvUTF8);
+        CByteStream stream(TRUE, FALSE, 512);
+        if (EqualsNoCase(kind, kKindGSet) || EqualsNoCase(kind, kKindSet)) {
+            netmsg::WriteOpenRequest(stream, {path, kind});
+            SendNetMessage(NETMSG_OPEN_REQUEST, &stream);
+        } else {
+            netmsg::WriteFileRequest(stream, {path, kind, "", 0});
+            SendNetMessage(NETMSG_FILE_REQUEST, &stream);
+        }
+        return nullptr;
+    }
     wxDocument* doc = m_pDocManager->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT);
+    if (doc && doc->GetDocumentTemplate()) {
+        const std::string kind = doc->GetDocumentTemplate()->GetDocumentName().ToStdString(wxConvUTF8);
+        if (EqualsNoCase(kind, kKindGSet) || EqualsNoCase(kind, kKindSet)) NotifyConfigurationsChanged();
+    }
     return doc;
 }
 
@@ -232,6 +258,18 @@ wxDocument* CZolvantaApp::OpenDocumentOfType(const std::string& path, const std:
                                              const std::string& replacePath, bool noActivate) {
     wxDocTemplate* t = FindTemplate(m_pDocManager, kind);
     if (!t) return nullptr;
+    if (g_bClientMode) {
+        // The file is on the server, which sends it back.
+        wxDocument* open = FindOpenDocument(m_pDocManager, t, path);
+        if (open && !noActivate) {
+            ActivateDocument(open);
+            return open;
+        }
+        CByteStream stream(TRUE, FALSE, 512);
+        netmsg::WriteFileRequest(stream, {path, kind, replacePath, static_cast<BYTE>(noActivate ? 1 : 0)});
+        SendNetMessage(NETMSG_FILE_REQUEST, &stream);
+        return open;
+    }
     struct stat st{};
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
     const std::string full = wxFileName(wxString::FromUTF8(path)).GetAbsolutePath().ToStdString(wxConvUTF8);
@@ -257,6 +295,7 @@ wxDocument* CZolvantaApp::OpenDocumentOfType(const std::string& path, const std:
         return nullptr;
     }
     m_pDocManager->AddFileToHistory(wxString::FromUTF8(full));
+    if (EqualsNoCase(kind, kKindGSet) || EqualsNoCase(kind, kKindSet)) NotifyConfigurationsChanged();
     if (!noActivate) ActivateDocument(doc);
     return doc;
 }
@@ -285,7 +324,10 @@ bool CZolvantaApp::FindUnitName(const std::string& configName, WORD address, std
 }
 
 void CZolvantaApp::CheckDataFolder() {
-    if (m_dataFolder.Poll(platform::GetTickCount())) BroadcastReload();
+    if (m_dataFolder.Poll(platform::GetTickCount())) {
+        BroadcastReload();
+        if (m_pNet && !g_bClientMode) m_pNet->NotifyAll(NETPEND_FILE_LISTS);
+    }
 }
 
 void CZolvantaApp::BroadcastReload() {

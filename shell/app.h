@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "network/network.h"
 #include "platform/instance_channel.h"
 #include "shell/command_line.h"
 #include "shell/data_files.h"
+#include "shell/frame/app_message.h"
 
 class CMainFrame;
 class wxFileConfig;
@@ -25,7 +27,9 @@ inline constexpr const char* kKindSet = "KavrelSet";
 inline constexpr const char* kKindEvent = "KavrelEvent";
 inline constexpr const char* kKindArchive = "KavrelArchive";
 
-class CZolvantaApp : public wxApp {
+class CSetDocAdapter;
+
+class CZolvantaApp : public wxApp, public INetHost, public CNetMessageSink {
 public:
     CZolvantaApp();
     ~CZolvantaApp() override;
@@ -60,12 +64,57 @@ public:
     wxDocManager* GetDocManager() const { return m_pDocManager; }
     CMainFrame* GetMainFrame() const { return m_pMainFrame; }
 
+    // ---- Network sharing (user-interface thread unless noted) ----------------
+    CNetwork* GetNetwork() const { return m_pNet.get(); }
+    // The number of connection slots (0 without a network object).
+    WORD GetNetClientCount() const;
+    // Sends a message to the server; FALSE without a network object.
+    BOOL SendNetMessage(WORD type, CByteStream* stream);
+    // Deletes a monthly file: on a client by asking the server, else here.
+    BOOL DeleteDataFile(int kind, const std::string& name, WORD year, WORD month);
+    // A client's event with a source unit goes to the server (any thread).
+    BOOL ForwardEvent(const std::string& name, WORD source, WORD code, WORD param);
+
+    // INetHost and CNetMessageSink: the network's calls.
+    void QueueToUiThread(std::function<void()> task) override;
+    int HandleNetMessage(WORD connection, DWORD type, CByteStream* stream) override;
+    int ComposeNetMessage(WORD connection, DWORD type, CByteStream* stream) override;
+    void NotifyClientConnected(WORD index) override;
+    void PostWarning(unsigned textId) override;
+    void CloseAllDocuments() override;
+
     // Folder change seen (tests drive the watch through this too).
     void CheckDataFolder();
     // The once-a-second pass: automatic saves of the unit-set documents.
     void IdlePass();
 
 private:
+    void StartNetwork();
+    void StopNetwork();
+    // Marks the open configurations to be sent to every client again.
+    void NotifyConfigurationsChanged();
+    std::vector<CSetDocAdapter*> OpenSets();
+    CSetDocAdapter* FindOpenSet(const std::string& path, const std::string& kind);
+    std::vector<std::string> RecentFiles() const;
+
+    // Composers and handlers of the messages.
+    void WriteOpenConfigurations(CByteStream* stream);
+    void WriteDataFileLists(CByteStream* stream);
+    BOOL WriteDocumentChange(WORD connection, CByteStream* stream);
+    void WriteAdminPassword(CByteStream* stream);
+    void ReadOpenConfigurations(CByteStream* stream);
+    void ReadDataFileLists(CByteStream* stream);
+    void SendRequestedFile(WORD connection, CByteStream* stream);
+    void ReceiveFile(CByteStream* stream);
+    void OnNetDeleteFile(WORD connection, CByteStream* stream);
+    void ReadDocumentChange(WORD connection, CByteStream* stream);
+    void ReadAdminPassword(WORD connection, CByteStream* stream);
+    void OnNetEvent(WORD connection, CByteStream* stream);
+    void OnNetOpenFile(WORD connection, CByteStream* stream);
+    void OnNetWriteAll(CByteStream* stream);
+    // Loads a configuration from its file bytes into the document.
+    bool LoadSetFromBytes(CSetDocAdapter* set, const std::string& path, const BYTE* data, UINT length);
+
     bool EnsureSingleInstance();
     void ReopenLastConfiguration(const CZolvantaCommandLineInfo& info);
     void BroadcastReload();
@@ -80,6 +129,7 @@ private:
     wxTimer m_tick;
     unsigned m_dwLastIdleTick = 0;
     bool m_bStarted = false;
+    std::unique_ptr<CNetwork> m_pNet;
 };
 
 wxDECLARE_APP(CZolvantaApp);

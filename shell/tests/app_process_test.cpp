@@ -15,6 +15,10 @@
 
 #include <fstream>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include "config/g_kavrel_set_doc.h"
 #include "platform/program_folder.h"
 #include "shell/settings.h"
@@ -25,6 +29,19 @@ namespace {
 std::string MakeTemp(const char* stem) {
     std::string tmpl = std::string("/tmp/") + stem + "-XXXXXX";
     return mkdtemp(tmpl.data());
+}
+
+// A port that no other test's program listens on.
+WORD FreePort() {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+    close(s);
+    return ntohs(a.sin_port);
 }
 
 class ProgramProcess : public testing::Test {
@@ -38,6 +55,8 @@ protected:
         // A settings file, so that start-up has no message to show.
         platform::SetProgramFolder(folder_);
         ResetSettingsToDefaults();
+        port_ = FreePort();
+        g_nNetPort = port_;
         g_bConfigDirty = true;
         ASSERT_TRUE(WriteConfig());
     }
@@ -100,6 +119,7 @@ protected:
 
     std::string folder_, home_, runtime_;
     std::vector<pid_t> children_;
+    WORD port_ = 0;
 };
 
 bool Polled(testsupport::CSimMzrlUnit& unit) { return !unit.Requests().empty(); }
@@ -163,5 +183,5 @@ TEST_F(ProgramProcess, EndingTheProgramClosesItsSetsAndWritesTheSettings) {
     ResetSettingsToDefaults();
     g_nNetPort = 1;
     EXPECT_EQ(ReadConfig(), ConfigReadResult::Loaded);
-    EXPECT_EQ(g_nNetPort, 34567);
+    EXPECT_EQ(g_nNetPort, port_);
 }

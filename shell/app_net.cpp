@@ -1,0 +1,484 @@
+// The application's side of the network sharing: start and end of the
+// network object, and every message composed and handled on the
+// user-interface thread.
+#include <wx/filename.h>
+#include <wx/wx.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "archive/data_archiver.h"
+#include "config/g_kavrel_set_doc.h"
+#include "config/gui/set_document.h"
+#include "config/net_sections.h"
+#include "foundation/archive.h"
+#include "foundation/memory_file.h"
+#include "foundation/window_messages.h"
+#include "network/net_log.h"
+#include "platform/program_folder.h"
+#include "shell/app.h"
+#include "shell/app_state.h"
+#include "shell/frame/main_frame.h"
+#include "shell/net_messages.h"
+#include "shell/password_hash.h"
+#include "shell/settings.h"
+
+namespace {
+
+constexpr unsigned kIdsNetStartFailed = 58211;
+
+bool IsSetKind(const std::string& kind) {
+    return wxString::FromUTF8(kind).IsSameAs(kKindGSet, false) || wxString::FromUTF8(kind).IsSameAs(kKindSet, false);
+}
+
+std::string KindOf(wxDocument* doc) {
+    wxDocTemplate* t = doc->GetDocumentTemplate();
+    return t ? t->GetDocumentName().ToStdString(wxConvUTF8) : std::string();
+}
+
+std::string PathOf(wxDocument* doc) {
+    const wxString path = doc->GetFilename();
+    return (path.empty() ? doc->GetTitle() : path).ToStdString(wxConvUTF8);
+}
+
+wxDocTemplate* TemplateOfKind(wxDocManager* manager, const std::string& kind) {
+    for (auto node = manager->GetTemplates().GetFirst(); node; node = node->GetNext()) {
+        auto* t = static_cast<wxDocTemplate*>(node->GetData());
+        if (t->GetDocumentName().IsSameAs(wxString::FromUTF8(kind), false)) return t;
+    }
+    return nullptr;
+}
+
+wxDocument* OpenDocumentOf(wxDocManager* manager, wxDocTemplate* t, const std::string& path) {
+    const wxFileName wanted(wxString::FromUTF8(path));
+    for (auto node = manager->GetDocuments().GetFirst(); node; node = node->GetNext()) {
+        auto* doc = static_cast<wxDocument*>(node->GetData());
+        if (t && doc->GetDocumentTemplate() != t) continue;
+        if (wxFileName(doc->GetFilename()).SameAs(wanted) || PathOf(doc) == path) return doc;
+    }
+    return nullptr;
+}
+
+void Activate(wxDocument* doc, CMainFrame* frame) {
+    wxView* view = doc->GetFirstView();
+    if (view && view->GetFrame())
+        if (auto* w = dynamic_cast<wxWindow*>(view->GetFrame())) {
+            w->SetFocus();
+            w->Raise();
+        }
+    if (frame) frame->Raise();
+}
+
+void LogRefused(WORD connection, const std::string& what) {
+    NetLogText(connection, ("Refused: " + what).c_str());
+}
+
+// Reads a whole file of at most `limit` bytes; false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::size_t limit, std::vector<BYTE>* content) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st{};
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) <= limit;
+    if (ok) {
+        content->resize(static_cast<std::size_t>(st.st_size));
+        std::size_t done = 0;
+        while (ok && done < content->size()) {
+            const ssize_t n = read(fd, content->data() + done, content->size() - done);
+            if (n <= 0) ok = false;
+            else done += static_cast<std::size_t>(n);
+        }
+    }
+    close(fd);
+    return ok;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Start and end
+
+void CZolvantaApp::StartNetwork() {
+    NetSettings settings;
+    settings.nPort = g_nNetPort;
+    settings.nFlags = g_bClientMode ? 0 : NETFLAG_SERVER;
+    settings.nClientSlots = NetClientSlotsFromSetting(g_dNetClientLimit);
+    settings.nProtocol = static_cast<DWORD>(g_nNetProtocol);
+    settings.strServerAddress = g_strServerAddress;
+    settings.strPermittedClients = g_strPermittedClients;
+    if (m_pMainFrame) m_pMainFrame->SetNetMessageSink(this);
+    m_pNet = std::make_unique<CNetwork>(this);
+    if (g_bClientMode)
+        g_dataArchiver.SetEventForwarder([this](const std::string& name, WORD source, WORD code, WORD param) {
+            return ForwardEvent(name, source, code, param);
+        });
+    SetOtherDocumentsUpdater([this](CUnitSetDocBase* source, DWORD hint) {
+        wxDocument* except = nullptr;
+        for (CSetDocAdapter* set : OpenSets())
+            if (&set->Core() == source) except = set;
+        UpdateAllDocuments(except, hint);
+    });
+    if (!m_pNet->Open(&settings)) {
+        PostToMainFrame(WM_FRAME_WARNING, 0, kIdsNetStartFailed - 1000);
+        return;
+    }
+    const WORD count = GetNetClientCount();
+    for (CSetDocAdapter* set : OpenSets()) set->Core().SetClientCount(count);
+    PostToMainFrame(WM_NET_CLIENT_COUNT, count, 0);
+}
+
+void CZolvantaApp::StopNetwork() {
+    if (!m_pNet) return;
+    g_dataArchiver.SetEventForwarder({});
+    m_pNet->Close();
+    m_pNet.reset();
+    SetOtherDocumentsUpdater({});
+    if (m_pMainFrame) m_pMainFrame->SetNetMessageSink(nullptr);
+}
+
+WORD CZolvantaApp::GetNetClientCount() const {
+    return m_pNet ? static_cast<WORD>(m_pNet->GetSlotCount()) : 0;
+}
+
+BOOL CZolvantaApp::SendNetMessage(WORD type, CByteStream* stream) {
+    return m_pNet ? m_pNet->SendToServer(type, stream) : FALSE;
+}
+
+void CZolvantaApp::NotifyConfigurationsChanged() {
+    if (m_pNet && !g_bClientMode) m_pNet->NotifyAll(NETPEND_CONFIGURATIONS);
+}
+
+std::vector<CSetDocAdapter*> CZolvantaApp::OpenSets() {
+    std::vector<CSetDocAdapter*> sets;
+    if (!m_pDocManager) return sets;
+    for (auto node = m_pDocManager->GetDocuments().GetFirst(); node; node = node->GetNext())
+        if (auto* set = dynamic_cast<CSetDocAdapter*>(static_cast<wxDocument*>(node->GetData())))
+            if (IsSetKind(KindOf(set))) sets.push_back(set);
+    return sets;
+}
+
+CSetDocAdapter* CZolvantaApp::FindOpenSet(const std::string& path, const std::string& kind) {
+    wxDocTemplate* t = TemplateOfKind(m_pDocManager, kind);
+    if (!t || !IsSetKind(kind)) return nullptr;
+    return dynamic_cast<CSetDocAdapter*>(OpenDocumentOf(m_pDocManager, t, path));
+}
+
+std::vector<std::string> CZolvantaApp::RecentFiles() const {
+    std::vector<std::string> recent;
+    wxFileHistory* history = m_pDocManager ? m_pDocManager->GetFileHistory() : nullptr;
+    for (size_t i = 0; history && i < history->GetCount(); ++i)
+        recent.push_back(history->GetHistoryFile(i).ToStdString(wxConvUTF8));
+    return recent;
+}
+
+// ---------------------------------------------------------------------------
+// INetHost
+
+void CZolvantaApp::QueueToUiThread(std::function<void()> task) { CallAfter(std::move(task)); }
+
+void CZolvantaApp::NotifyClientConnected(WORD index) {
+    PostToMainFrame(WM_NET_CLIENT_CONNECTED, index, 0);
+    CallAfter([this, index] {
+        for (CSetDocAdapter* set : OpenSets()) set->Core().OnClientConnected(index);
+    });
+}
+
+void CZolvantaApp::PostWarning(unsigned textId) { PostToMainFrame(WM_FRAME_WARNING, 0, static_cast<LPARAM>(textId) - 1000); }
+
+void CZolvantaApp::CloseAllDocuments() {
+    CallAfter([this] {
+        if (m_pDocManager) m_pDocManager->CloseDocuments(true);
+    });
+}
+
+int CZolvantaApp::ComposeNetMessage(WORD connection, DWORD type, CByteStream* stream) {
+    switch (type) {
+    case NETMSG_CONFIGURATIONS: WriteOpenConfigurations(stream); return TRUE;
+    case NETMSG_FILE_LISTS: WriteDataFileLists(stream); return TRUE;
+    case NETMSG_DOC_SECTION: return WriteDocumentChange(connection, stream);
+    case NETMSG_ADMIN_PASSWORD: WriteAdminPassword(stream); return TRUE;
+    default: return FALSE;
+    }
+}
+
+int CZolvantaApp::HandleNetMessage(WORD connection, DWORD type, CByteStream* stream) {
+    const bool server = !g_bClientMode;
+    if (!netmsg::AcceptedByRole(server, type)) {
+        LogRefused(connection, "message type " + std::to_string(type) + (server ? " from a client" : " from the server"));
+        return 0;
+    }
+    try {
+        switch (type) {
+        case NETMSG_CONFIGURATIONS: ReadOpenConfigurations(stream); break;
+        case NETMSG_FILE_LISTS: ReadDataFileLists(stream); break;
+        case NETMSG_FILE_REQUEST: SendRequestedFile(connection, stream); break;
+        case NETMSG_FILE_DATA: ReceiveFile(stream); break;
+        case NETMSG_DELETE_FILE: OnNetDeleteFile(connection, stream); break;
+        case NETMSG_DOC_SECTION: ReadDocumentChange(connection, stream); break;
+        case NETMSG_ADMIN_PASSWORD: ReadAdminPassword(connection, stream); break;
+        case NETMSG_EVENT: OnNetEvent(connection, stream); break;
+        case NETMSG_OPEN_REQUEST: OnNetOpenFile(connection, stream); break;
+        case NETMSG_WRITE_ALL: OnNetWriteAll(stream); break;
+        default: break;
+        }
+    } catch (const CException&) {
+        LogRefused(connection, "malformed message type " + std::to_string(type));
+    } catch (const std::bad_alloc&) {
+        LogRefused(connection, "message type " + std::to_string(type) + " too large");
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Composers
+
+void CZolvantaApp::WriteOpenConfigurations(CByteStream* stream) {
+    netmsg::ConfigurationsWriter writer(*stream);
+    for (CSetDocAdapter* set : OpenSets()) {
+        writer.BeginRecord(PathOf(set), KindOf(set));
+        CMemoryFile file(stream);
+        CArchive ar(&file, CArchive::store);
+        // Clients never dial: the access code of a modem line stays here.
+        auto* g = dynamic_cast<CGKavrelSetDoc*>(&set->Core());
+        std::string dial;
+        if (g) {
+            dial = g->m_strModemDial;
+            g->m_strModemDial = netmsg::WithoutAccessCode(dial);
+        }
+        try {
+            set->Core().Serialize(ar);
+        } catch (...) {
+            if (g) g->m_strModemDial = dial;
+            throw;
+        }
+        if (g) g->m_strModemDial = dial;
+        writer.EndRecord();
+    }
+    writer.Finish();
+}
+
+void CZolvantaApp::WriteDataFileLists(CByteStream* stream) { netmsg::WriteDataFileLists(*stream, DataFiles()); }
+
+BOOL CZolvantaApp::WriteDocumentChange(WORD connection, CByteStream* stream) {
+    for (CSetDocAdapter* set : OpenSets()) {
+        const UINT start = stream->GetPosition();
+        netmsg::WriteSectionHead(*stream, PathOf(set), KindOf(set));
+        CMemoryFile file(stream);
+        CArchive ar(&file, CArchive::store);
+        if (set->Core().WriteNetSection(connection, ar)) return TRUE;
+        stream->Seek(static_cast<LONG>(start), CByteStream::kFromStart, TRUE);
+    }
+    return FALSE;
+}
+
+void CZolvantaApp::WriteAdminPassword(CByteStream* stream) { netmsg::WritePassword(*stream, g_strAdminPassword); }
+
+BOOL CZolvantaApp::DeleteDataFile(int kind, const std::string& name, WORD year, WORD month) {
+    if (g_bClientMode) {
+        if (!m_pNet) return FALSE;
+        CByteStream stream(TRUE, FALSE, 256);
+        netmsg::WriteDeleteRequest(stream, {static_cast<WORD>(kind), name, year, month});
+        return SendNetMessage(NETMSG_DELETE_FILE, &stream);
+    }
+    const std::string file = netmsg::MonthlyFileName(kind, name, year, month);
+    if (file.empty()) return FALSE;
+    return unlink((DataFolder() + "/" + file).c_str()) == 0;
+}
+
+BOOL CZolvantaApp::ForwardEvent(const std::string& name, WORD source, WORD code, WORD param) {
+    if (!m_pNet) return FALSE;
+    CByteStream stream(TRUE, FALSE, 128);
+    netmsg::WriteEvent(stream, {name, source, code, param});
+    return m_pNet->SendToServer(NETMSG_EVENT, &stream);
+}
+
+// ---------------------------------------------------------------------------
+// Handlers
+
+bool CZolvantaApp::LoadSetFromBytes(CSetDocAdapter* set, const std::string& path, const BYTE* data, UINT length) {
+    CByteStream bytes(const_cast<BYTE*>(data), length, FALSE);
+    CMemoryFile file(&bytes);
+    file.SetFileName(path);
+    CArchive ar(&file, CArchive::load);
+    CUnitSetDocBase& core = set->Core();
+    core.DeleteContents();
+    bool ok = true;
+    try {
+        core.Serialize(ar);
+    } catch (const CException&) {
+        ok = false;
+    }
+    core.SetClientCount(GetNetClientCount());
+    core.SetPathName(path);
+    set->SetFilename(wxString::FromUTF8(path), true);
+    set->SetDocumentTitle(wxFileName(wxString::FromUTF8(path)).GetFullName());
+    m_pDocManager->AddFileToHistory(wxString::FromUTF8(path));
+    set->Modify(false);
+    set->wxDocument::UpdateAllViews();
+    return ok;
+}
+
+void CZolvantaApp::ReadOpenConfigurations(CByteStream* stream) {
+    std::vector<netmsg::ConfigurationRecord> records;
+    const bool whole = netmsg::ReadConfigurations(*stream, &records);
+    for (const auto& record : records) {
+        wxDocTemplate* t = TemplateOfKind(m_pDocManager, record.kind);
+        if (!t || !IsSetKind(record.kind)) continue;
+        bool created = false;
+        auto* set = dynamic_cast<CSetDocAdapter*>(OpenDocumentOf(m_pDocManager, t, record.path));
+        if (!set) {
+            set = dynamic_cast<CSetDocAdapter*>(t->CreateDocument(wxString(), wxDOC_NEW | wxDOC_SILENT));
+            created = set != nullptr;
+        }
+        if (!set) continue;
+        if (!LoadSetFromBytes(set, record.path, stream->GetBuffer() + record.dataOffset, record.dataLength))
+            NetLogText(0, ("Configuration not read whole: " + record.path).c_str());
+        if (created) Activate(set, m_pMainFrame);
+    }
+    if (!whole) LogRefused(0, "configurations message with a bad record");
+}
+
+void CZolvantaApp::ReadDataFileLists(CByteStream* stream) {
+    if (!netmsg::ReadDataFileLists(*stream, &DataFiles())) LogRefused(0, "data-file lists with a bad count");
+    BroadcastReload();
+}
+
+void CZolvantaApp::SendRequestedFile(WORD connection, CByteStream* stream) {
+    netmsg::FileRequest request;
+    if (!netmsg::ReadFileRequest(*stream, &request)) return;
+    std::vector<BYTE> content;
+    std::string full;
+    bool allowed = netmsg::IsListedDataFile(DataFiles(), DataFolder(), request.path);
+    if (!allowed)
+        if (wxDocTemplate* t = TemplateOfKind(m_pDocManager, request.kind))
+            allowed = IsSetKind(request.kind) && OpenDocumentOf(m_pDocManager, t, request.path) != nullptr;
+    bool found = false;
+    if (allowed) {
+        char buffer[PATH_MAX];
+        if (realpath(request.path.c_str(), buffer)) full = buffer;
+        found = !full.empty() && ReadWholeFile(full, kMaxNetMessage / 2, &content);
+    } else {
+        LogRefused(connection, "file request for " + request.path);
+    }
+    CByteStream reply(TRUE, FALSE, static_cast<int>(content.size() + 1024));
+    netmsg::WriteFileReply(reply, request, full, found ? &content : nullptr);
+    if (m_pNet) m_pNet->SendTo(connection, NETMSG_FILE_DATA, &reply);
+}
+
+void CZolvantaApp::ReceiveFile(CByteStream* stream) {
+    netmsg::FileReply reply;
+    if (!netmsg::ReadFileReply(*stream, &reply)) {
+        LogRefused(0, "file reply with a bad length");
+        return;
+    }
+    if (reply.content.empty()) return;
+    wxDocTemplate* t = TemplateOfKind(m_pDocManager, reply.request.kind);
+    if (!t) return;
+    wxDocument* doc = OpenDocumentOf(m_pDocManager, t, reply.serverPath);
+    if (!doc && !reply.request.refillPath.empty()) doc = OpenDocumentOf(m_pDocManager, t, reply.request.refillPath);
+    if (IsSetKind(reply.request.kind)) {
+        if (!doc) doc = t->CreateDocument(wxString(), wxDOC_NEW | wxDOC_SILENT);
+        if (auto* set = dynamic_cast<CSetDocAdapter*>(doc))
+            LoadSetFromBytes(set, reply.serverPath, reply.content.data(), static_cast<UINT>(reply.content.size()));
+    } else {
+        // Data documents load from a file: a private copy under the server's
+        // file name, removed once read.
+        std::string folderTemplate = platform::ProgramPath("Data/.netfile-XXXXXX");
+        if (!mkdtemp(folderTemplate.data())) return;
+        const std::string copy =
+            folderTemplate + "/" + wxFileName(wxString::FromUTF8(reply.serverPath)).GetFullName().ToStdString(wxConvUTF8);
+        FILE* f = std::fopen(copy.c_str(), "wb");
+        bool written = f && std::fwrite(reply.content.data(), 1, reply.content.size(), f) == reply.content.size();
+        if (f && std::fclose(f) != 0) written = false;
+        if (written) {
+            if (doc)
+                doc->OnOpenDocument(wxString::FromUTF8(copy));
+            else
+                doc = t->CreateDocument(wxString::FromUTF8(copy), wxDOC_SILENT);
+        }
+        unlink(copy.c_str());
+        rmdir(folderTemplate.c_str());
+        if (!doc) return;
+        doc->SetFilename(wxString::FromUTF8(reply.serverPath), true);
+        doc->Modify(false);
+        doc->UpdateAllViews();
+    }
+    if (doc && !reply.request.noActivate) Activate(doc, m_pMainFrame);
+}
+
+void CZolvantaApp::OnNetDeleteFile(WORD connection, CByteStream* stream) {
+    netmsg::DeleteRequest request;
+    if (!netmsg::ReadDeleteRequest(*stream, &request)) return;
+    if (!netmsg::IsSafeConfigName(request.name) ||
+        !netmsg::FindListedFile(DataFiles(), request.kind, request.name, request.year, request.month)) {
+        LogRefused(connection, "delete request for " + request.name);
+        return;
+    }
+    DeleteDataFile(request.kind, request.name, request.year, request.month);
+}
+
+void CZolvantaApp::ReadDocumentChange(WORD connection, CByteStream* stream) {
+    std::string path, kind;
+    if (!netmsg::ReadSectionHead(*stream, &path, &kind)) return;
+    CSetDocAdapter* set = FindOpenSet(path, kind);
+    if (!set) return;
+    CMemoryFile file(stream);
+    file.SetFileName(path);
+    CArchive ar(&file, CArchive::load);
+    const UINT at = stream->GetPosition();
+    const int section = stream->GetRemaining() >= 2 ? stream->GetBuffer()[at] | stream->GetBuffer()[at + 1] << 8 : -1;
+    if (set->Core().ReadNetSection(connection, ar) < 0 && section == DOCSECT_UNITS && !g_bClientMode)
+        LogRefused(connection, "unit list from a client for " + path);
+}
+
+void CZolvantaApp::ReadAdminPassword(WORD connection, CByteStream* stream) {
+    std::string hash;
+    if (!netmsg::ReadPassword(*stream, &hash)) return;
+    // Only a salted hash is ever taken: a peer that sent a password in the
+    // clear would otherwise have it stored and passed on.
+    if (!hash.empty() && !shell::IsPasswordHash(hash)) {
+        LogRefused(connection, "administrator password that is not a hash");
+        return;
+    }
+    {
+        std::lock_guard lock(g_hDataMutex);
+        g_strAdminPassword = hash;
+        g_bConfigDirty = true;
+    }
+    if (m_pNet) m_pNet->SetPending(connection, NETPEND_ADMIN_PASSWORD, TRUE, TRUE);
+}
+
+void CZolvantaApp::OnNetEvent(WORD connection, CByteStream* stream) {
+    netmsg::EventMessage event;
+    if (!netmsg::ReadEvent(*stream, &event)) return;
+    bool open = false;
+    if (netmsg::IsSafeConfigName(event.name))
+        for (CSetDocAdapter* set : OpenSets())
+            if (SameConfigurationName(set->ConfigurationName(), event.name)) open = true;
+    if (!open) {
+        LogRefused(connection, "event for " + event.name);
+        return;
+    }
+    g_dataArchiver.LogEvent(event.name.c_str(), event.source, event.code, event.param);
+}
+
+void CZolvantaApp::OnNetOpenFile(WORD connection, CByteStream* stream) {
+    netmsg::DocumentRef ref;
+    if (!netmsg::ReadOpenRequest(*stream, &ref)) return;
+    if (!IsSetKind(ref.kind) ||
+        !netmsg::IsOpenableConfiguration(ref.path, platform::ProgramFolder(), DataFolder(), RecentFiles())) {
+        LogRefused(connection, "open request for " + ref.path);
+        return;
+    }
+    OpenDocumentFile(ref.path);
+}
+
+void CZolvantaApp::OnNetWriteAll(CByteStream* stream) {
+    netmsg::DocumentRef ref;
+    if (!netmsg::ReadWriteAll(*stream, &ref)) return;
+    CSetDocAdapter* set = FindOpenSet(ref.path, ref.kind);
+    if (set && dynamic_cast<CGKavrelSetDoc*>(&set->Core())) set->Core().WriteAllUnits();
+}

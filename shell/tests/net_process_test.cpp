@@ -1,0 +1,357 @@
+// Network sharing between whole programs: a server and a client of the
+// program, each a copy of the executable in a program folder of its own with
+// its own home and runtime folders, and a peer of the test itself that talks
+// to the server as a client would, over 127.0.0.1 only.
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <ctime>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config/g_kavrel_set_doc.h"
+#include "foundation/memory_file.h"
+#include "network/network.h"
+#include "platform/cp1250.h"
+#include "platform/program_folder.h"
+#include "shell/net_messages.h"
+#include "shell/password_hash.h"
+#include "shell/settings.h"
+
+namespace {
+
+std::string MakeTemp(const char* stem) {
+    std::string tmpl = std::string("/tmp/") + stem + "-XXXXXX";
+    return mkdtemp(tmpl.data());
+}
+
+WORD FreePort() {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+    close(s);
+    return ntohs(a.sin_port);
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+bool WaitFor(const std::function<bool()>& done, int ms) {
+    for (int t = 0; t < ms; t += 50) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+}
+
+// One program folder with its home and runtime folders.
+struct Installation {
+    Installation() {
+        folder = MakeTemp("zolvanta-net");
+        home = MakeTemp("zolvanta-nethome");
+        runtime = MakeTemp("zolvanta-netrun");
+        chmod(runtime.c_str(), 0700);
+        mkdir((folder + "/Data").c_str(), 0777);
+        std::system(("cp '" ZOLVANTA_EXE "' '" + folder + "/zolvanta'").c_str());
+    }
+    ~Installation() {
+        Stop(SIGKILL);
+        std::system(("rm -rf '" + folder + "' '" + home + "' '" + runtime + "'").c_str());
+    }
+    void Start(std::vector<std::string> args) {
+        pid = fork();
+        if (pid == 0) {
+            setenv("HOME", home.c_str(), 1);
+            setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            setenv("ZOLVANTA_EXCEPTION_NOTICE_SECONDS", "0", 1);
+            const std::string exe = folder + "/zolvanta";
+            std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(exe.c_str(), argv.data());
+            _exit(127);
+        }
+    }
+    // Ends the program; true when it exited by itself within the time.
+    bool Stop(int sig = SIGTERM) {
+        if (pid <= 0) return true;
+        kill(pid, sig);
+        int status = 0;
+        const bool ended = WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 30000);
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        pid = -1;
+        return ended && WIFEXITED(status);
+    }
+    // Every line of the network logs of the folder.
+    std::string NetLog() const {
+        std::string all;
+        if (DIR* d = opendir((folder + "/LOG").c_str())) {
+            while (dirent* e = readdir(d))
+                if (e->d_name[0] != '.') all += ReadAll(folder + "/LOG/" + e->d_name);
+            closedir(d);
+        }
+        return all;
+    }
+    std::string folder, home, runtime;
+    pid_t pid = -1;
+};
+
+// The test's own client: it records what the server sends and runs the
+// hand-offs of its network on a thread of its own.
+class TestPeer : public INetHost {
+public:
+    struct Message {
+        DWORD type;
+        std::vector<BYTE> bytes;
+    };
+    TestPeer() : worker_([this] { Run(); }) {}
+    ~TestPeer() override {
+        net.Close();
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        cv_.notify_all();
+        worker_.join();
+    }
+    void QueueToUiThread(std::function<void()> task) override {
+        {
+            std::lock_guard lock(mutex_);
+            tasks_.push_back(std::move(task));
+        }
+        cv_.notify_all();
+    }
+    int HandleNetMessage(WORD, DWORD type, CByteStream* stream) override {
+        std::lock_guard lock(mutex_);
+        messages_.push_back({type, std::vector<BYTE>(stream->GetBuffer(), stream->GetBuffer() + stream->GetLength())});
+        return 0;
+    }
+    BOOL ComposeNetMessage(WORD, DWORD, CByteStream*) override { return FALSE; }
+    void NotifyClientConnected(WORD) override {}
+    void PostWarning(unsigned) override {}
+    void CloseAllDocuments() override {}
+
+    bool Latest(DWORD type, std::vector<BYTE>* bytes) {
+        std::lock_guard lock(mutex_);
+        for (auto it = messages_.rbegin(); it != messages_.rend(); ++it)
+            if (it->type == type) {
+                *bytes = it->bytes;
+                return true;
+            }
+        return false;
+    }
+    template <typename F>
+    BOOL Send(WORD type, F&& write) {
+        CByteStream stream(TRUE, FALSE, 256);
+        write(stream);
+        return net.SendToServer(type, &stream);
+    }
+
+    CNetwork net{this};
+
+private:
+    void Run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            cv_.wait(lock, [&] { return stop_ || !tasks_.empty(); });
+            if (tasks_.empty()) return;
+            auto task = std::move(tasks_.front());
+            tasks_.pop_front();
+            lock.unlock();
+            task();
+            lock.lock();
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::deque<std::function<void()>> tasks_;
+    std::deque<Message> messages_;
+    bool stop_ = false;
+    std::thread worker_;
+};
+
+// Settings of an installation written to its folder.
+void WriteSettings(const std::string& folder, bool client, WORD port, const std::string& password) {
+    platform::SetProgramFolder(folder);
+    ResetSettingsToDefaults();
+    g_nNetPort = port;
+    g_nNetFunction = client ? 1 : 0;
+    g_dNetClientLimit = 4;
+    g_strServerAddress = "127.0.0.1:" + std::to_string(port);
+    if (!password.empty()) SetAdminPassword(password);
+    g_bConfigDirty = true;
+    ASSERT_TRUE(WriteConfig());
+}
+
+std::string Cp(const std::string& utf8) { return platform::Utf8ToCp1250(utf8); }
+
+std::vector<BYTE> GroupSection(const std::string& path, WORD key, const std::string& name) {
+    CByteStream stream(TRUE, FALSE, 256);
+    netmsg::WriteSectionHead(stream, path, "GKavrelSet");
+    CMemoryFile file(&stream);
+    CArchive ar(&file, CArchive::store);
+    CGroupRecord group;
+    group.m_strName = name;
+    ar << static_cast<WORD>(DOCSECT_GROUPS) << static_cast<WORD>(1) << key;
+    group.Serialize(ar, GSF_VERSION);
+    return std::vector<BYTE>(stream.GetBuffer(), stream.GetBuffer() + stream.GetLength());
+}
+
+}  // namespace
+
+TEST(NetworkPrograms, AServerSharesItsStateAndServesItsClientsSafely) {
+    const WORD port = FreePort();
+    Installation server, client;
+
+    // The server: one G-family set without units (no link to open), a group,
+    // a modem dial string with an access code, a listed month and a file
+    // outside the Data folder that a lying request might name.
+    WriteSettings(server.folder, false, port, "tajne");
+    const std::string hash = g_strAdminPassword;
+    const std::string set = server.folder + "/Dům.gsf";
+    {
+        struct Host : IDocHost {
+            int MessageBox(UINT, UINT, UINT, UINT, const std::string&) override { return IDOK; }
+            void UpdateAllViews(DWORD) override {}
+            void PostDocChanged(WORD) override {}
+            void PostLinkDown(DWORD, DWORD) override {}
+        } host;
+        CGKavrelSetDoc doc(&host);
+        doc.m_strModemDial = "555123@4711";
+        std::lock_guard lock(doc.m_csLists);
+        ASSERT_TRUE(doc.m_groups.Insert(1));
+        doc.m_groups.Current()->m_strName = "Skupina";
+        ASSERT_TRUE(doc.OnSaveDocument(set));
+    }
+    std::ofstream(server.folder + "/Data/Dům.0903.kaf") << "0123456789";
+    std::ofstream(server.folder + "/x.0903.kaf") << "keep";
+    server.Start({"-srv", set});
+    ASSERT_TRUE(WaitFor([&] { return server.NetLog().find("Listening start") != std::string::npos; }, 60000))
+        << "the server did not listen";
+
+    TestPeer peer;
+    NetSettings settings;
+    settings.nFlags = 0;
+    settings.nPort = port;
+    settings.strServerAddress = "127.0.0.1:" + std::to_string(port);
+    ASSERT_TRUE(peer.net.Open(&settings));
+
+    // What a new client receives first.
+    std::vector<BYTE> bytes;
+    ASSERT_TRUE(WaitFor([&] { return peer.Latest(NETMSG_CONFIGURATIONS, &bytes); }, 60000));
+    {
+        CByteStream s(bytes.data(), static_cast<UINT>(bytes.size()), FALSE);
+        std::vector<netmsg::ConfigurationRecord> records;
+        ASSERT_TRUE(netmsg::ReadConfigurations(s, &records));
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].path, set);
+        EXPECT_EQ(records[0].kind, "GKavrelSet");
+        const std::string body(bytes.begin() + records[0].dataOffset,
+                               bytes.begin() + records[0].dataOffset + records[0].dataLength);
+        EXPECT_NE(body.find("555123"), std::string::npos);
+        EXPECT_EQ(body.find("4711"), std::string::npos) << "the access code reached a client";
+    }
+    ASSERT_TRUE(WaitFor([&] { return peer.Latest(NETMSG_FILE_LISTS, &bytes); }, 30000));
+    {
+        CByteStream s(bytes.data(), static_cast<UINT>(bytes.size()), FALSE);
+        CDataFileLists lists;
+        ASSERT_TRUE(netmsg::ReadDataFileLists(s, &lists));
+        ASSERT_EQ(lists.Archives().size(), 1u);
+        EXPECT_EQ(lists.Archives()[0].name, "Dům");
+        EXPECT_EQ(lists.Archives()[0].month, 3);
+        EXPECT_EQ(lists.Archives()[0].size, 10u);
+    }
+    ASSERT_TRUE(WaitFor([&] { return peer.Latest(NETMSG_ADMIN_PASSWORD, &bytes); }, 30000));
+    {
+        CByteStream s(bytes.data(), static_cast<UINT>(bytes.size()), FALSE);
+        std::string received;
+        ASSERT_TRUE(netmsg::ReadPassword(s, &received));
+        EXPECT_EQ(received, hash);
+        EXPECT_TRUE(shell::CheckPassword("tajne", received));
+        EXPECT_FALSE(shell::CheckPassword("spatne", received));
+    }
+
+    // A group renamed on a client reaches the server's document and file.
+    const std::vector<BYTE> section = GroupSection(set, 1, "Přejmenovaná");
+    ASSERT_TRUE(peer.Send(NETMSG_DOC_SECTION, [&](CByteStream& s) { s.Write(section.data(), 1, section.size()); }));
+    EXPECT_TRUE(WaitFor([&] { return ReadAll(set).find(Cp("Přejmenovaná")) != std::string::npos; }, 60000))
+        << "the renamed group was not saved";
+
+    // Events: one for the open configuration lands in its event file; one
+    // whose name climbs out of Data is refused.
+    ASSERT_TRUE(peer.Send(NETMSG_EVENT, [](CByteStream& s) { netmsg::WriteEvent(s, {"../evil", 1, 5, 2}); }));
+    ASSERT_TRUE(peer.Send(NETMSG_EVENT, [](CByteStream& s) { netmsg::WriteEvent(s, {"Dům", 1, 5, 2}); }));
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char eventName[64];
+    std::snprintf(eventName, sizeof eventName, "/Data/Dům.%02d%02d.kef", local.tm_year % 100, local.tm_mon + 1);
+    const std::string eventFile = server.folder + eventName;
+    EXPECT_TRUE(WaitFor([&] { return ReadAll(eventFile).size() >= 10; }, 60000)) << "no event in " << eventFile;
+
+    // Deletes: only a month of the lists goes.
+    ASSERT_TRUE(peer.Send(NETMSG_DELETE_FILE, [](CByteStream& s) { netmsg::WriteDeleteRequest(s, {0, "../x", 2009, 3}); }));
+    ASSERT_TRUE(peer.Send(NETMSG_DELETE_FILE, [](CByteStream& s) { netmsg::WriteDeleteRequest(s, {0, "Dům", 2009, 3}); }));
+    EXPECT_TRUE(WaitFor([&] { return !Exists(server.folder + "/Data/Dům.0903.kaf"); }, 60000));
+    EXPECT_TRUE(Exists(server.folder + "/x.0903.kaf"));
+
+    // What only a server sends is not taken from a client.
+    ASSERT_TRUE(peer.Send(NETMSG_CONFIGURATIONS, [](CByteStream& s) { s << static_cast<DWORD>(0); }));
+    EXPECT_TRUE(WaitFor([&] { return server.NetLog().find("Refused: message type 0") != std::string::npos; }, 30000));
+    const std::string log = server.NetLog();
+    EXPECT_NE(log.find("Refused: event for ../evil"), std::string::npos);
+    EXPECT_NE(log.find("Refused: delete request for ../x"), std::string::npos);
+    EXPECT_FALSE(Exists(server.folder + "/evil.2601.kef"));
+
+    // The client program: the server's configuration appears on it (its
+    // recent-file list shows the server's path when it ends) and the
+    // password hash arrives, so a wrong password is refused there.
+    WriteSettings(client.folder, true, port, "");
+    client.Start({"-cli"});
+    ASSERT_TRUE(WaitFor([&] { return client.NetLog().find("ConnInit()") != std::string::npos; }, 60000))
+        << "the client did not connect";
+    // The server sends its whole state right after the connection; give the
+    // client time to take it in before it ends.
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    EXPECT_TRUE(client.Stop());
+    EXPECT_NE(ReadAll(client.home + "/.zolvanta").find("Dům.gsf"), std::string::npos)
+        << ReadAll(client.home + "/.zolvanta");
+    platform::SetProgramFolder(client.folder);
+    ResetSettingsToDefaults();
+    ASSERT_EQ(ReadConfig(), ConfigReadResult::Loaded);
+    EXPECT_EQ(g_strAdminPassword, hash);
+    EXPECT_TRUE(CheckAdminPassword("tajne"));
+    EXPECT_FALSE(CheckAdminPassword("spatne"));
+    // The client never saves the server's set in its own folder.
+    EXPECT_FALSE(Exists(client.folder + "/Dům.gsf"));
+
+    EXPECT_TRUE(server.Stop());
+}
