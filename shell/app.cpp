@@ -60,11 +60,25 @@ public:
 };
 AppUnitHost g_unitHost;
 
-// A document manager whose recent-file list has six entries.
+// A document manager whose recent-file list has six entries. On a network
+// client a file chosen by the user (File Open, recent files) is asked of
+// the server instead of opened here.
 class CZolvantaDocManager : public wxDocManager {
 public:
     CZolvantaDocManager() : wxDocManager(0, false) { Initialize(); }
     wxFileHistory* OnCreateFileHistory() override { return new wxFileHistory(kRecentFiles); }
+    wxDocument* CreateDocument(const wxString& path, long flags) override {
+        if (g_bClientMode && !(flags & wxDOC_NEW) && !path.empty())
+            return wxGetApp().OpenDocumentFile(path.ToStdString(wxConvUTF8));
+        return wxDocManager::CreateDocument(path, flags);
+    }
+    wxDocTemplate* SelectDocumentPath(wxDocTemplate** templates, int noTemplates, wxString& path, long flags,
+                                      bool save) override {
+        wxDocTemplate* t = wxDocManager::SelectDocumentPath(templates, noTemplates, path, flags, save);
+        if (!t || save || !g_bClientMode || path.empty()) return t;
+        wxGetApp().OpenDocumentFile(path.ToStdString(wxConvUTF8));
+        return nullptr;
+    }
 };
 
 bool EqualsNoCase(const std::string& a, const std::string& b) { return wxString::FromUTF8(a).IsSameAs(wxString::FromUTF8(b), false); }
@@ -246,7 +260,7 @@ wxDocument* CZolvantaApp::OpenDocumentFile(const std::string& path) {
         }
         return nullptr;
     }
-    wxDocument* doc = m_pDocManager->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT);
+    wxDocument* doc = m_pDocManager->wxDocManager::CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT);
     if (doc && doc->GetDocumentTemplate()) {
         const std::string kind = doc->GetDocumentTemplate()->GetDocumentName().ToStdString(wxConvUTF8);
         if (EqualsNoCase(kind, kKindGSet) || EqualsNoCase(kind, kKindSet)) NotifyConfigurationsChanged();
@@ -347,6 +361,7 @@ void CZolvantaApp::BroadcastReload() {
 
 void CZolvantaApp::IdlePass() {
     if (!m_pDocManager) return;
+    ShareChangedConfigurations();
     for (auto node = m_pDocManager->GetDocuments().GetFirst(); node; node = node->GetNext())
         if (CSetDocumentServices* set = SetDocumentServices(static_cast<wxDocument*>(node->GetData())))
             set->DoPendingAutoSave();

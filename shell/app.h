@@ -93,6 +93,9 @@ private:
     void StopNetwork();
     // Marks the open configurations to be sent to every client again.
     void NotifyConfigurationsChanged();
+    // A server whose open configurations changed since the last pass (opened
+    // through File Open or the recent files, or closed) sends them again.
+    void ShareChangedConfigurations();
     std::vector<CSetDocAdapter*> OpenSets();
     CSetDocAdapter* FindOpenSet(const std::string& path, const std::string& kind);
     std::vector<std::string> RecentFiles() const;
@@ -130,6 +133,7 @@ private:
     unsigned m_dwLastIdleTick = 0;
     bool m_bStarted = false;
     std::unique_ptr<CNetwork> m_pNet;
+    std::vector<std::pair<const void*, std::string>> m_sharedSets;
 };
 
 wxDECLARE_APP(CZolvantaApp);
