@@ -395,10 +395,14 @@ void CZolvantaApp::ReceiveFile(CByteStream* stream) {
     } else {
         // Data documents load from a file: a private copy under the server's
         // file name, removed once read.
+        const std::string name = wxFileName(wxString::FromUTF8(reply.serverPath)).GetFullName().ToStdString(wxConvUTF8);
+        if (name.empty() || name == "." || name == "..") {
+            LogRefused(0, "file reply named " + reply.serverPath);
+            return;
+        }
         std::string folderTemplate = platform::ProgramPath("Data/.netfile-XXXXXX");
         if (!mkdtemp(folderTemplate.data())) return;
-        const std::string copy =
-            folderTemplate + "/" + wxFileName(wxString::FromUTF8(reply.serverPath)).GetFullName().ToStdString(wxConvUTF8);
+        const std::string copy = folderTemplate + "/" + name;
         FILE* f = std::fopen(copy.c_str(), "wb");
         bool written = f && std::fwrite(reply.content.data(), 1, reply.content.size(), f) == reply.content.size();
         if (f && std::fclose(f) != 0) written = false;

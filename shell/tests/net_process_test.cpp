@@ -299,6 +299,30 @@ TEST(NetworkPrograms, AServerSharesItsStateAndServesItsClientsSafely) {
         EXPECT_FALSE(shell::CheckPassword("spatne", received));
     }
 
+    // Files: a listed month is sent with its bytes, anything else is
+    // answered with no bytes.
+    const std::string month = server.folder + "/Data/Dům.0903.kaf";
+    for (const std::string& path : {std::string("/etc/passwd"), month}) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(peer.Send(NETMSG_FILE_REQUEST, [&](CByteStream& s) {
+            netmsg::WriteFileRequest(s, {path, "KavrelArchive", "", 1});
+        }));
+        netmsg::FileReply reply;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                if (!peer.Latest(NETMSG_FILE_DATA, &bytes)) return false;
+                CByteStream s(bytes.data(), static_cast<UINT>(bytes.size()), FALSE);
+                return netmsg::ReadFileReply(s, &reply) && reply.request.path == path;
+            },
+            30000));
+        if (path == month) {
+            EXPECT_EQ(std::string(reply.content.begin(), reply.content.end()), "0123456789");
+            EXPECT_EQ(reply.serverPath, month);
+        } else {
+            EXPECT_TRUE(reply.content.empty());
+        }
+    }
+
     // A group renamed on a client reaches the server's document and file.
     const std::vector<BYTE> section = GroupSection(set, 1, "Přejmenovaná");
     ASSERT_TRUE(peer.Send(NETMSG_DOC_SECTION, [&](CByteStream& s) { s.Write(section.data(), 1, section.size()); }));
@@ -338,20 +362,32 @@ TEST(NetworkPrograms, AServerSharesItsStateAndServesItsClientsSafely) {
     client.Start({"-cli"});
     ASSERT_TRUE(WaitFor([&] { return client.NetLog().find("ConnInit()") != std::string::npos; }, 60000))
         << "the client did not connect";
+    // A password changed on one client reaches the others through the
+    // server; one sent in the clear is not taken.
+    const std::string changed = shell::HashPassword("nove");
+    ASSERT_TRUE(peer.Send(NETMSG_ADMIN_PASSWORD, [](CByteStream& s) { netmsg::WritePassword(s, "v-klidu"); }));
+    ASSERT_TRUE(peer.Send(NETMSG_ADMIN_PASSWORD, [&](CByteStream& s) { netmsg::WritePassword(s, changed); }));
     // The server sends its whole state right after the connection; give the
     // client time to take it in before it ends.
-    std::this_thread::sleep_for(std::chrono::seconds(5));
+    std::this_thread::sleep_for(std::chrono::seconds(8));
     EXPECT_TRUE(client.Stop());
     EXPECT_NE(ReadAll(client.home + "/.zolvanta").find("Dům.gsf"), std::string::npos)
         << ReadAll(client.home + "/.zolvanta");
     platform::SetProgramFolder(client.folder);
     ResetSettingsToDefaults();
     ASSERT_EQ(ReadConfig(), ConfigReadResult::Loaded);
-    EXPECT_EQ(g_strAdminPassword, hash);
-    EXPECT_TRUE(CheckAdminPassword("tajne"));
-    EXPECT_FALSE(CheckAdminPassword("spatne"));
+    EXPECT_EQ(g_strAdminPassword, changed);
+    EXPECT_TRUE(CheckAdminPassword("nove"));
+    EXPECT_FALSE(CheckAdminPassword("tajne"));
+    EXPECT_FALSE(CheckAdminPassword("v-klidu"));
     // The client never saves the server's set in its own folder.
     EXPECT_FALSE(Exists(client.folder + "/Dům.gsf"));
 
     EXPECT_TRUE(server.Stop());
+    EXPECT_NE(server.NetLog().find("Refused: administrator password that is not a hash"), std::string::npos);
+    EXPECT_NE(server.NetLog().find("Refused: file request for /etc/passwd"), std::string::npos);
+    platform::SetProgramFolder(server.folder);
+    ResetSettingsToDefaults();
+    ASSERT_EQ(ReadConfig(), ConfigReadResult::Loaded);
+    EXPECT_EQ(g_strAdminPassword, changed);
 }
