@@ -70,7 +70,10 @@ public:
     wxDocument* CreateDocument(const wxString& path, long flags) override {
         if (g_bClientMode && !(flags & wxDOC_NEW) && !path.empty())
             return wxGetApp().OpenDocumentFile(path.ToStdString(wxConvUTF8));
-        return wxDocManager::CreateDocument(path, flags);
+        wxDocument* doc = wxDocManager::CreateDocument(path, flags);
+        // A configuration opened on a server goes to every client.
+        if (doc && !(flags & wxDOC_NEW)) wxGetApp().OnDocumentOpened(doc);
+        return doc;
     }
     wxDocTemplate* SelectDocumentPath(wxDocTemplate** templates, int noTemplates, wxString& path, long flags,
                                       bool save) override {
@@ -260,12 +263,7 @@ wxDocument* CZolvantaApp::OpenDocumentFile(const std::string& path) {
         }
         return nullptr;
     }
-    wxDocument* doc = m_pDocManager->wxDocManager::CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT);
-    if (doc && doc->GetDocumentTemplate()) {
-        const std::string kind = doc->GetDocumentTemplate()->GetDocumentName().ToStdString(wxConvUTF8);
-        if (EqualsNoCase(kind, kKindGSet) || EqualsNoCase(kind, kKindSet)) NotifyConfigurationsChanged();
-    }
-    return doc;
+    return m_pDocManager->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT);
 }
 
 wxDocument* CZolvantaApp::OpenDocumentOfType(const std::string& path, const std::string& kind,
@@ -359,9 +357,14 @@ void CZolvantaApp::BroadcastReload() {
     }
 }
 
+void CZolvantaApp::OnDocumentOpened(wxDocument* doc) {
+    if (!doc->GetDocumentTemplate()) return;
+    const std::string kind = doc->GetDocumentTemplate()->GetDocumentName().ToStdString(wxConvUTF8);
+    if (EqualsNoCase(kind, kKindGSet) || EqualsNoCase(kind, kKindSet)) NotifyConfigurationsChanged();
+}
+
 void CZolvantaApp::IdlePass() {
     if (!m_pDocManager) return;
-    ShareChangedConfigurations();
     for (auto node = m_pDocManager->GetDocuments().GetFirst(); node; node = node->GetNext())
         if (CSetDocumentServices* set = SetDocumentServices(static_cast<wxDocument*>(node->GetData())))
             set->DoPendingAutoSave();

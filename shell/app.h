@@ -48,6 +48,9 @@ public:
     wxDocument* OpenDocumentOfType(const std::string& path, const std::string& kind,
                                    const std::string& replacePath = {}, bool noActivate = false);
     wxDocument* OpenDocumentFile(const std::string& path);
+    // The document manager opened a document from a file (File Open, the
+    // recent files, OpenDocumentFile).
+    void OnDocumentOpened(wxDocument* doc);
     // The name of the unit with the bus address in the open configuration
     // called configName (compared without regard to case), with its 28 room
     // or device names; false when there is none.
@@ -93,9 +96,7 @@ private:
     void StopNetwork();
     // Marks the open configurations to be sent to every client again.
     void NotifyConfigurationsChanged();
-    // A server whose open configurations changed since the last pass (opened
-    // through File Open or the recent files, or closed) sends them again.
-    void ShareChangedConfigurations();
+
     std::vector<CSetDocAdapter*> OpenSets();
     CSetDocAdapter* FindOpenSet(const std::string& path, const std::string& kind);
     std::vector<std::string> RecentFiles() const;
@@ -133,7 +134,6 @@ private:
     unsigned m_dwLastIdleTick = 0;
     bool m_bStarted = false;
     std::unique_ptr<CNetwork> m_pNet;
-    std::vector<std::pair<const void*, std::string>> m_sharedSets;
 };
 
 wxDECLARE_APP(CZolvantaApp);

@@ -151,15 +151,6 @@ void CZolvantaApp::NotifyConfigurationsChanged() {
     if (m_pNet && !g_bClientMode) m_pNet->NotifyAll(NETPEND_CONFIGURATIONS);
 }
 
-void CZolvantaApp::ShareChangedConfigurations() {
-    if (!m_pNet || g_bClientMode) return;
-    std::vector<std::pair<const void*, std::string>> now;
-    for (CSetDocAdapter* set : OpenSets()) now.emplace_back(set, PathOf(set));
-    if (now == m_sharedSets) return;
-    m_sharedSets = std::move(now);
-    NotifyConfigurationsChanged();
-}
-
 std::vector<CSetDocAdapter*> CZolvantaApp::OpenSets() {
     std::vector<CSetDocAdapter*> sets;
     if (!m_pDocManager) return sets;
