@@ -150,6 +150,12 @@ bool CZolvantaApp::EnsureSingleInstance() {
 
 bool CZolvantaApp::OnInit() {
     if (!EnsureSingleInstance()) return false;
+    // A request to end that arrives while the program starts is served by
+    // the first tick once the main frame exists.
+    struct sigaction end{};
+    end.sa_handler = RequestEnd;
+    sigemptyset(&end.sa_mask);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &end, nullptr);
     platform::SetUpProcessLocale();
 
     CZolvantaCommandLineInfo info;
@@ -196,10 +202,6 @@ bool CZolvantaApp::OnInit() {
 
     m_pMainFrame->Maximize();
     m_pMainFrame->Show();
-    struct sigaction end{};
-    end.sa_handler = RequestEnd;
-    sigemptyset(&end.sa_mask);
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &end, nullptr);
     m_tick.Start(250);
     m_bStarted = true;
     StartNetwork();
