@@ -53,36 +53,13 @@ CGKavrelSetDoc::~CGKavrelSetDoc() {
 }
 
 void CGKavrelSetDoc::ResetSettings() {
-    m_strPort = "COM2";
-    m_nBaudRate = 9600;
-    m_nDataBits = 8;
-    m_nParity = 0;
-    m_nStopBits = 0;
-    m_nDtrControl = 0;
-    m_nRtsControl = 0;
-    m_bWaitDsr = m_bWaitCts = FALSE;
-    m_nTransmission = 0;
-    m_bFifo = TRUE;
-    m_bSyncAfterConnect = TRUE;
-    m_bCapture = FALSE;
-    m_strCaptureFile = "komunikace.txt";
-    m_bPeriodicSync = TRUE;
-    m_nSyncPeriodHours = 2;
-    m_nResponseTimeout = 500;
-    m_nDelayBeforeSend = 5;
-    m_nAccessPeriod = 60000;
-    m_nForbiddenBand = 10000;
+    ResetCommonSettings({9600, 0, 0, 0, 0, "komunikace.txt", 500, 5, 60000, 10000, 20});
     m_nModemLine = -1;
     m_strModemDial.clear();
-    m_bArchActual = m_bLogEvents = m_bArchDesired = m_bArchConsumption = FALSE;
     m_bArchAverage = FALSE;
     m_bFillDesired = TRUE;
     m_bArchControl = FALSE;
-    m_nPeriodActual = 5;
-    m_nPeriodDesired = 30;
-    m_nPeriodConsumption = 20;
     m_nPeriodControl = 5;
-    m_bWriteAllOnOpen = FALSE;
     m_ftLastSave = FILETIME{};
 }
 

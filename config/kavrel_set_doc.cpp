@@ -37,31 +37,8 @@ CKavrelSetDoc::~CKavrelSetDoc() {
 }
 
 void CKavrelSetDoc::ResetSettings() {
-    m_strPort = "COM2";
-    m_nBaudRate = 300;
-    m_nDataBits = 8;
-    m_nParity = 1;
-    m_nStopBits = 2;
-    m_nDtrControl = 2;
-    m_nRtsControl = 3;
-    m_bWaitDsr = m_bWaitCts = FALSE;
-    m_nTransmission = 0;
-    m_bFifo = TRUE;
-    m_bSyncAfterConnect = TRUE;
-    m_bCapture = FALSE;
-    m_strCaptureFile.clear();
-    m_bPeriodicSync = TRUE;
-    m_nSyncPeriodHours = 2;
-    m_nResponseTimeout = 800;
-    m_nDelayBeforeSend = 500;
+    ResetCommonSettings({300, 1, 2, 2, 3, "", 800, 500, 300000, 76000, 5});
     m_nDelayAfterSend = 5;
-    m_nAccessPeriod = 300000;
-    m_nForbiddenBand = 76000;
-    m_bArchActual = m_bLogEvents = m_bArchDesired = m_bArchConsumption = FALSE;
-    m_nPeriodActual = 5;
-    m_nPeriodDesired = 30;
-    m_nPeriodConsumption = 5;
-    m_bWriteAllOnOpen = FALSE;
 }
 
 // ---------------------------------------------------------------------------
