@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "config/doc_link_owner.h"
 #include "links/modem_link.h"
 #include "platform/clock.h"
 #include "units/unit_host.h"
@@ -10,29 +11,18 @@
 // ---------------------------------------------------------------------------
 // The document's side of the link.
 
-class CGKavrelSetDoc::CLinkOwner final : public IMzrlLinkOwner {
+class CGKavrelSetDoc::CLinkOwner final : public CDocLinkOwner<IMzrlLinkOwner> {
 public:
-    explicit CLinkOwner(CGKavrelSetDoc& doc) : m_doc(doc) {}
+    explicit CLinkOwner(CGKavrelSetDoc& doc) : CDocLinkOwner(doc), m_doc(doc) {}
 
     IMzrlUnit* GetUnitByAddress(WORD address) override {
         for (auto& [a, adapter] : m_doc.m_linkUnits)
             if (a == address) return adapter.get();
         return nullptr;
     }
-    void SetOperationStatus(UINT textId, WORD unitAddress, DWORD number1, DWORD number2) override {
-        m_doc.SetOperationStatus(textId, unitAddress, number1, number2);
-    }
-    void NotifyViews(DWORD number, BOOL modified) override {
-        m_doc.NotifyViews(static_cast<WORD>(number), modified);
-    }
     void ArchiveReceivedRecord(IMzrlUnit* unit, WORD address, BYTE kind, const BYTE* data, WORD count) override {
         // Every unit the link knows is one of this document's adapters.
         if (unit) m_doc.ArchiveReceivedRecord(static_cast<CGUnitLinkAdapter*>(unit)->Unit(), address, kind, data, count);
-    }
-    void PostLinkDown(DWORD wParam, DWORD linkHandle) override { m_doc.Host().PostLinkDown(wParam, linkHandle); }
-    // Reported from Open, on the user-interface thread.
-    void ShowLinkMessage(UINT textId, UINT captionId, UINT flags) override {
-        m_doc.Host().MessageBox(textId, captionId, flags, kNoTimeout);
     }
 
 private:

@@ -1,24 +1,16 @@
 #include "config/kavrel_set_doc.h"
 
+#include "config/doc_link_owner.h"
 #include "platform/clock.h"
 #include "units/unit_host.h"
 
-class CKavrelSetDoc::CLinkOwner final : public IAsciiLinkOwner {
+class CKavrelSetDoc::CLinkOwner final : public CDocLinkOwner<IAsciiLinkOwner> {
 public:
-    explicit CLinkOwner(CKavrelSetDoc& doc) : m_doc(doc) {}
+    explicit CLinkOwner(CKavrelSetDoc& doc) : CDocLinkOwner(doc), m_doc(doc) {}
 
     CControlUnit* GetUnitByIndex(WORD index) override { return m_doc.GetUnitByIndex(index); }
-    void SetOperationStatus(UINT textId, WORD unitAddress, DWORD number1, DWORD number2) override {
-        m_doc.SetOperationStatus(textId, unitAddress, number1, number2);
-    }
-    void NotifyViews(DWORD number, BOOL modified) override { m_doc.NotifyViews(static_cast<WORD>(number), modified); }
     void ArchiveUnitRecord(CControlUnit* unit, WORD blockAddress) override {
         if (unit) m_doc.ArchiveUnitRecord(*unit, blockAddress);
-    }
-    void PostLinkDown(DWORD wParam, DWORD linkHandle) override { m_doc.Host().PostLinkDown(wParam, linkHandle); }
-    // Reported from Open, on the user-interface thread.
-    void ShowLinkMessage(UINT textId, UINT captionId, UINT flags) override {
-        m_doc.Host().MessageBox(textId, captionId, flags, kNoTimeout);
     }
 
 private:

@@ -132,6 +132,12 @@ bool CZolvantaApp::EnsureSingleInstance() {
 
 bool CZolvantaApp::OnInit() {
     if (!EnsureSingleInstance()) return false;
+    // From here on a termination request ends the program in order, at the
+    // first tick once the main window is up.
+    struct sigaction end{};
+    end.sa_handler = RequestEnd;
+    sigemptyset(&end.sa_mask);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &end, nullptr);
     platform::SetUpProcessLocale();
 
     CZolvantaCommandLineInfo info;
@@ -176,10 +182,6 @@ bool CZolvantaApp::OnInit() {
 
     m_pMainFrame->Maximize();
     m_pMainFrame->Show();
-    struct sigaction end{};
-    end.sa_handler = RequestEnd;
-    sigemptyset(&end.sa_mask);
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &end, nullptr);
     m_tick.Start(250);
     m_bStarted = true;
     return true;
