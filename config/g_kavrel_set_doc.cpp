@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "config/doc_link_owner.h"
 #include "links/modem_link.h"
 #include "platform/clock.h"
 #include "units/unit_host.h"
@@ -10,29 +11,18 @@
 // ---------------------------------------------------------------------------
 // The document's side of the link.
 
-class CGKavrelSetDoc::CLinkOwner final : public IMzrlLinkOwner {
+class CGKavrelSetDoc::CLinkOwner final : public CDocLinkOwner<IMzrlLinkOwner> {
 public:
-    explicit CLinkOwner(CGKavrelSetDoc& doc) : m_doc(doc) {}
+    explicit CLinkOwner(CGKavrelSetDoc& doc) : CDocLinkOwner(doc), m_doc(doc) {}
 
     IMzrlUnit* GetUnitByAddress(WORD address) override {
         for (auto& [a, adapter] : m_doc.m_linkUnits)
             if (a == address) return adapter.get();
         return nullptr;
     }
-    void SetOperationStatus(UINT textId, WORD unitAddress, DWORD number1, DWORD number2) override {
-        m_doc.SetOperationStatus(textId, unitAddress, number1, number2);
-    }
-    void NotifyViews(DWORD number, BOOL modified) override {
-        m_doc.NotifyViews(static_cast<WORD>(number), modified);
-    }
     void ArchiveReceivedRecord(IMzrlUnit* unit, WORD address, BYTE kind, const BYTE* data, WORD count) override {
         // Every unit the link knows is one of this document's adapters.
         if (unit) m_doc.ArchiveReceivedRecord(static_cast<CGUnitLinkAdapter*>(unit)->Unit(), address, kind, data, count);
-    }
-    void PostLinkDown(DWORD wParam, DWORD linkHandle) override { m_doc.Host().PostLinkDown(wParam, linkHandle); }
-    // Reported from Open, on the user-interface thread.
-    void ShowLinkMessage(UINT textId, UINT captionId, UINT flags) override {
-        m_doc.Host().MessageBox(textId, captionId, flags, kNoTimeout);
     }
 
 private:
@@ -53,36 +43,13 @@ CGKavrelSetDoc::~CGKavrelSetDoc() {
 }
 
 void CGKavrelSetDoc::ResetSettings() {
-    m_strPort = "COM2";
-    m_nBaudRate = 9600;
-    m_nDataBits = 8;
-    m_nParity = 0;
-    m_nStopBits = 0;
-    m_nDtrControl = 0;
-    m_nRtsControl = 0;
-    m_bWaitDsr = m_bWaitCts = FALSE;
-    m_nTransmission = 0;
-    m_bFifo = TRUE;
-    m_bSyncAfterConnect = TRUE;
-    m_bCapture = FALSE;
-    m_strCaptureFile = "komunikace.txt";
-    m_bPeriodicSync = TRUE;
-    m_nSyncPeriodHours = 2;
-    m_nResponseTimeout = 500;
-    m_nDelayBeforeSend = 5;
-    m_nAccessPeriod = 60000;
-    m_nForbiddenBand = 10000;
+    ResetCommonSettings({9600, 0, 0, 0, 0, "komunikace.txt", 500, 5, 60000, 10000, 20});
     m_nModemLine = -1;
     m_strModemDial.clear();
-    m_bArchActual = m_bLogEvents = m_bArchDesired = m_bArchConsumption = FALSE;
     m_bArchAverage = FALSE;
     m_bFillDesired = TRUE;
     m_bArchControl = FALSE;
-    m_nPeriodActual = 5;
-    m_nPeriodDesired = 30;
-    m_nPeriodConsumption = 20;
     m_nPeriodControl = 5;
-    m_bWriteAllOnOpen = FALSE;
     m_ftLastSave = FILETIME{};
 }
 

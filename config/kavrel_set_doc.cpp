@@ -1,24 +1,16 @@
 #include "config/kavrel_set_doc.h"
 
+#include "config/doc_link_owner.h"
 #include "platform/clock.h"
 #include "units/unit_host.h"
 
-class CKavrelSetDoc::CLinkOwner final : public IAsciiLinkOwner {
+class CKavrelSetDoc::CLinkOwner final : public CDocLinkOwner<IAsciiLinkOwner> {
 public:
-    explicit CLinkOwner(CKavrelSetDoc& doc) : m_doc(doc) {}
+    explicit CLinkOwner(CKavrelSetDoc& doc) : CDocLinkOwner(doc), m_doc(doc) {}
 
     CControlUnit* GetUnitByIndex(WORD index) override { return m_doc.GetUnitByIndex(index); }
-    void SetOperationStatus(UINT textId, WORD unitAddress, DWORD number1, DWORD number2) override {
-        m_doc.SetOperationStatus(textId, unitAddress, number1, number2);
-    }
-    void NotifyViews(DWORD number, BOOL modified) override { m_doc.NotifyViews(static_cast<WORD>(number), modified); }
     void ArchiveUnitRecord(CControlUnit* unit, WORD blockAddress) override {
         if (unit) m_doc.ArchiveUnitRecord(*unit, blockAddress);
-    }
-    void PostLinkDown(DWORD wParam, DWORD linkHandle) override { m_doc.Host().PostLinkDown(wParam, linkHandle); }
-    // Reported from Open, on the user-interface thread.
-    void ShowLinkMessage(UINT textId, UINT captionId, UINT flags) override {
-        m_doc.Host().MessageBox(textId, captionId, flags, kNoTimeout);
     }
 
 private:
@@ -37,31 +29,8 @@ CKavrelSetDoc::~CKavrelSetDoc() {
 }
 
 void CKavrelSetDoc::ResetSettings() {
-    m_strPort = "COM2";
-    m_nBaudRate = 300;
-    m_nDataBits = 8;
-    m_nParity = 1;
-    m_nStopBits = 2;
-    m_nDtrControl = 2;
-    m_nRtsControl = 3;
-    m_bWaitDsr = m_bWaitCts = FALSE;
-    m_nTransmission = 0;
-    m_bFifo = TRUE;
-    m_bSyncAfterConnect = TRUE;
-    m_bCapture = FALSE;
-    m_strCaptureFile.clear();
-    m_bPeriodicSync = TRUE;
-    m_nSyncPeriodHours = 2;
-    m_nResponseTimeout = 800;
-    m_nDelayBeforeSend = 500;
+    ResetCommonSettings({300, 1, 2, 2, 3, "", 800, 500, 300000, 76000, 5});
     m_nDelayAfterSend = 5;
-    m_nAccessPeriod = 300000;
-    m_nForbiddenBand = 76000;
-    m_bArchActual = m_bLogEvents = m_bArchDesired = m_bArchConsumption = FALSE;
-    m_nPeriodActual = 5;
-    m_nPeriodDesired = 30;
-    m_nPeriodConsumption = 5;
-    m_bWriteAllOnOpen = FALSE;
 }
 
 // ---------------------------------------------------------------------------

@@ -490,3 +490,30 @@ void CUnitSetDocBase::SerializeLists(CArchive& ar, WORD version) {
         m_programs.Current()->Serialize(ar, version);
     }
 }
+
+void CUnitSetDocBase::ResetCommonSettings(const FamilyDefaults& d) {
+    m_strPort = "COM2";
+    m_nBaudRate = d.baudRate;
+    m_nDataBits = 8;
+    m_nParity = d.parity;
+    m_nStopBits = d.stopBits;
+    m_nDtrControl = d.dtrControl;
+    m_nRtsControl = d.rtsControl;
+    m_bWaitDsr = m_bWaitCts = FALSE;
+    m_nTransmission = 0;
+    m_bFifo = TRUE;
+    m_bSyncAfterConnect = TRUE;
+    m_bCapture = FALSE;
+    m_strCaptureFile = d.captureFile;
+    m_bPeriodicSync = TRUE;
+    m_nSyncPeriodHours = 2;
+    m_nResponseTimeout = d.responseTimeout;
+    m_nDelayBeforeSend = d.delayBeforeSend;
+    m_nAccessPeriod = d.accessPeriod;
+    m_nForbiddenBand = d.forbiddenBand;
+    m_bArchActual = m_bLogEvents = m_bArchDesired = m_bArchConsumption = FALSE;
+    m_nPeriodActual = 5;
+    m_nPeriodDesired = 30;
+    m_nPeriodConsumption = d.periodConsumption;
+    m_bWriteAllOnOpen = FALSE;
+}

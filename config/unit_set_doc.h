@@ -254,6 +254,22 @@ public:
 protected:
     // Family parts.
     virtual void ResetSettings() = 0;
+    // The link and archiving defaults where the two families differ.
+    struct FamilyDefaults {
+        DWORD baudRate;
+        BYTE parity;
+        BYTE stopBits;
+        DWORD dtrControl;
+        DWORD rtsControl;
+        const char* captureFile;
+        DWORD responseTimeout;
+        DWORD delayBeforeSend;
+        DWORD accessPeriod;
+        DWORD forbiddenBand;
+        DWORD periodConsumption;
+    };
+    // Every link and archiving setting both families have, to its default.
+    void ResetCommonSettings(const FamilyDefaults& defaults);
     virtual unsigned WorkerNameId() const = 0;
     virtual DWORD DefaultAccessPeriod() const = 0;
     // Step 3 of a worker pass, under m_csUnits. Returns early (unless

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "links/link_owner.h"
 #include "links/link_settings.h"
 #include "platform/event.h"
 #include "platform/serial_port.h"
@@ -39,22 +40,13 @@ enum : UINT {
 
 // The document side of the link (the older-family set document). Called on
 // the link thread, except where Open and Close report.
-class IAsciiLinkOwner {
+class IAsciiLinkOwner : public ILinkOwner {
 public:
-    virtual ~IAsciiLinkOwner() = default;
     // The unit at that position of the document's unit list (taken under the
     // list lock), nullptr after the last. Units live while the link runs.
     virtual CControlUnit* GetUnitByIndex(WORD index) = 0;
-    virtual void SetOperationStatus(UINT textId, WORD unitAddress, DWORD number1, DWORD number2) = 0;
-    // Has the document tell its views that unit data changed.
-    virtual void NotifyViews(DWORD number, BOOL modified) = 0;
     // Hands the block at that address of the unit to the archive.
     virtual void ArchiveUnitRecord(CControlUnit* unit, WORD blockAddress) = 0;
-    // The link thread ended (wParam 0), or failed first (wParam 1). Posted,
-    // never handled synchronously.
-    virtual void PostLinkDown(DWORD wParam, DWORD linkHandle) = 0;
-    // A message box without owner window (text id, caption id, MB_ flags).
-    virtual void ShowLinkMessage(UINT textId, UINT captionId, UINT flags) = 0;
 };
 
 class CAsciiLink {

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "links/link_owner.h"
 #include "links/link_settings.h"
 #include "links/mzrl_frame.h"
 #include "platform/event.h"
@@ -82,19 +83,11 @@ public:
 
 // The document side of the link. Called on the link thread, except where
 // Open and Close report.
-class IMzrlLinkOwner {
+class IMzrlLinkOwner : public ILinkOwner {
 public:
-    virtual ~IMzrlLinkOwner() = default;
     // The unit with that bus address; the object lives while the link runs.
     virtual IMzrlUnit* GetUnitByAddress(WORD address) = 0;
-    virtual void SetOperationStatus(UINT textId, WORD unitAddress, DWORD number1, DWORD number2) = 0;
-    virtual void NotifyViews(DWORD number, BOOL modified) = 0;
     virtual void ArchiveReceivedRecord(IMzrlUnit* unit, WORD address, BYTE kind, const BYTE* data, WORD count) = 0;
-    // The link thread ended (wParam 0), or failed first (wParam 1). Posted,
-    // never handled synchronously: the handler may close the link.
-    virtual void PostLinkDown(DWORD wParam, DWORD linkHandle) = 0;
-    // A message box without owner window (text id, caption id, MB_ flags).
-    virtual void ShowLinkMessage(UINT textId, UINT captionId, UINT flags) = 0;
 };
 
 // Bus window arithmetic. The position is the milliseconds since the start of

@@ -150,8 +150,8 @@ bool CZolvantaApp::EnsureSingleInstance() {
 
 bool CZolvantaApp::OnInit() {
     if (!EnsureSingleInstance()) return false;
-    // A request to end that arrives while the program starts is served by
-    // the first tick once the main frame exists.
+    // From here on a termination request ends the program in order, at the
+    // first tick once the main window is up.
     struct sigaction end{};
     end.sa_handler = RequestEnd;
     sigemptyset(&end.sa_mask);
