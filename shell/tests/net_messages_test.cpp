@@ -33,8 +33,10 @@ struct Reader {
 };
 
 Bytes Str(const std::string& cp1250) {
-    Bytes b{static_cast<BYTE>(cp1250.size()), static_cast<BYTE>(cp1250.size() >> 8)};
-    b.insert(b.end(), cp1250.begin(), cp1250.end());
+    Bytes b(2 + cp1250.size());
+    b[0] = static_cast<BYTE>(cp1250.size());
+    b[1] = static_cast<BYTE>(cp1250.size() >> 8);
+    std::copy(cp1250.begin(), cp1250.end(), b.begin() + 2);
     return b;
 }
 
