@@ -445,16 +445,21 @@ void OnFaultSignal(int sig, siginfo_t* si, void* context) {
     ParkThisThread();
 }
 
+// The record of a C++ exception that escaped, with the context of here.
+EXCEPTION_POINTERS CppExceptionHere(CONTEXT* ctx, EXCEPTION_RECORD* rec) {
+    CaptureContext(ctx);
+    rec->ExceptionCode = EXCEPTION_CPP;
+    rec->ExceptionFlags = EXCEPTION_NONCONTINUABLE;
+    rec->ExceptionAddress = ctx->Rip;
+    return EXCEPTION_POINTERS{rec, ctx};
+}
+
 [[noreturn]] void OnTerminate() {
     if (t_state.inFilter) _exit(kExitCode);
     ++t_state.inFilter;
     CONTEXT ctx;
-    CaptureContext(&ctx);
     EXCEPTION_RECORD rec;
-    rec.ExceptionCode = EXCEPTION_CPP;
-    rec.ExceptionFlags = EXCEPTION_NONCONTINUABLE;
-    rec.ExceptionAddress = ctx.Rip;
-    EXCEPTION_POINTERS ep{&rec, &ctx};
+    EXCEPTION_POINTERS ep = CppExceptionHere(&ctx, &rec);
     ReportOnThisThread(&ep, true);
     ParkThisThread();
 }
@@ -502,12 +507,8 @@ int NoticeSecondsFromEnvironment() {
 
 void ReportEscapedCppException(unsigned nameId) {
     CONTEXT ctx;
-    CaptureContext(&ctx);
     EXCEPTION_RECORD rec;
-    rec.ExceptionCode = EXCEPTION_CPP;
-    rec.ExceptionFlags = EXCEPTION_NONCONTINUABLE;
-    rec.ExceptionAddress = ctx.Rip;
-    EXCEPTION_POINTERS ep{&rec, &ctx};
+    EXCEPTION_POINTERS ep = CppExceptionHere(&ctx, &rec);
     // Returns only when another thread is reporting: the body just ends.
     ThreadExceptionFilter(&ep, nameId);
 }
