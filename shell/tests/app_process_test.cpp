@@ -2,57 +2,30 @@
 // own, with its own home and runtime folders so that it meets no other
 // instance of the machine.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <string>
-#include <thread>
-#include <vector>
 
 #include <fstream>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
+#include <string>
+#include <vector>
 
 #include "config/g_kavrel_set_doc.h"
 #include "platform/program_folder.h"
 #include "shell/settings.h"
+#include "shell/tests/program_installation.h"
 #include "testsupport/sim_mzrl_unit.h"
 
+using namespace program_test;
+
 namespace {
-
-std::string MakeTemp(const char* stem) {
-    std::string tmpl = std::string("/tmp/") + stem + "-XXXXXX";
-    return mkdtemp(tmpl.data());
-}
-
-// A port that no other test's program listens on.
-WORD FreePort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    close(s);
-    return ntohs(a.sin_port);
-}
 
 class ProgramProcess : public testing::Test {
 protected:
     void SetUp() override {
-        folder_ = MakeTemp("zolvanta-prog");
-        home_ = MakeTemp("zolvanta-home");
-        runtime_ = MakeTemp("zolvanta-run");
-        chmod(runtime_.c_str(), 0700);
-        ASSERT_EQ(std::system(("cp '" ZOLVANTA_EXE "' '" + folder_ + "/zolvanta'").c_str()), 0);
-        // A settings file, so that start-up has no message to show.
+        ASSERT_TRUE(program_.copied);
+        folder_ = program_.folder;
+        home_ = program_.home;
+        runtime_ = program_.runtime;
+        // A settings file, so that start-up has no message to show, and a
+        // port that no other test's program listens on.
         platform::SetProgramFolder(folder_);
         ResetSettingsToDefaults();
         port_ = FreePort();
@@ -60,39 +33,8 @@ protected:
         g_bConfigDirty = true;
         ASSERT_TRUE(WriteConfig());
     }
-    void TearDown() override {
-        for (pid_t pid : children_) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        std::system(("rm -rf '" + folder_ + "' '" + home_ + "' '" + runtime_ + "'").c_str());
-    }
 
-    pid_t Start(std::vector<std::string> args = {}) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            setenv("HOME", home_.c_str(), 1);
-            setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
-            setenv("ZOLVANTA_EXCEPTION_NOTICE_SECONDS", "0", 1);
-            const std::string exe = folder_ + "/zolvanta";
-            std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(exe.c_str(), argv.data());
-            _exit(127);
-        }
-        children_.push_back(pid);
-        return pid;
-    }
-
-    static bool WaitFor(const std::function<bool()>& done, int ms) {
-        for (int t = 0; t < ms; t += 50) {
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return done();
-    }
-    static bool Exited(pid_t pid, int* status) { return waitpid(pid, status, WNOHANG) == pid; }
+    pid_t Start(std::vector<std::string> args = {}) { return program_.Start(std::move(args)); }
 
     // A G-family set of one unit whose link goes to the simulated bus.
     std::string WriteSet(const std::string& name, const std::string& port) {
@@ -117,8 +59,8 @@ protected:
         return path;
     }
 
+    Installation program_;
     std::string folder_, home_, runtime_;
-    std::vector<pid_t> children_;
     WORD port_ = 0;
 };
 

@@ -34,95 +34,11 @@
 #include "shell/net_messages.h"
 #include "shell/password_hash.h"
 #include "shell/settings.h"
+#include "shell/tests/program_installation.h"
+
+using namespace program_test;
 
 namespace {
-
-std::string MakeTemp(const char* stem) {
-    std::string tmpl = std::string("/tmp/") + stem + "-XXXXXX";
-    return mkdtemp(tmpl.data());
-}
-
-WORD FreePort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
-
-bool WaitFor(const std::function<bool()>& done, int ms) {
-    for (int t = 0; t < ms; t += 50) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return done();
-}
-
-// One program folder with its home and runtime folders.
-struct Installation {
-    Installation() {
-        folder = MakeTemp("zolvanta-net");
-        home = MakeTemp("zolvanta-nethome");
-        runtime = MakeTemp("zolvanta-netrun");
-        chmod(runtime.c_str(), 0700);
-        mkdir((folder + "/Data").c_str(), 0777);
-        std::system(("cp '" ZOLVANTA_EXE "' '" + folder + "/zolvanta'").c_str());
-    }
-    ~Installation() {
-        Stop(SIGKILL);
-        std::system(("rm -rf '" + folder + "' '" + home + "' '" + runtime + "'").c_str());
-    }
-    void Start(std::vector<std::string> args) {
-        pid = fork();
-        if (pid == 0) {
-            setenv("HOME", home.c_str(), 1);
-            setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-            setenv("ZOLVANTA_EXCEPTION_NOTICE_SECONDS", "0", 1);
-            const std::string exe = folder + "/zolvanta";
-            std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(exe.c_str(), argv.data());
-            _exit(127);
-        }
-    }
-    // Ends the program; true when it exited by itself within the time.
-    bool Stop(int sig = SIGTERM) {
-        if (pid <= 0) return true;
-        kill(pid, sig);
-        int status = 0;
-        const bool ended = WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 30000);
-        if (!ended) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        pid = -1;
-        return ended && WIFEXITED(status);
-    }
-    // Every line of the network logs of the folder.
-    std::string NetLog() const {
-        std::string all;
-        if (DIR* d = opendir((folder + "/LOG").c_str())) {
-            while (dirent* e = readdir(d))
-                if (e->d_name[0] != '.') all += ReadAll(folder + "/LOG/" + e->d_name);
-            closedir(d);
-        }
-        return all;
-    }
-    std::string folder, home, runtime;
-    pid_t pid = -1;
-};
 
 // The test's own client: it records what the server sends and runs the
 // hand-offs of its network on a thread of its own.
