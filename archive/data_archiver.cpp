@@ -181,10 +181,12 @@ BOOL FlushQueue(Queue<typename Traits::Entry>& q) {
         UINT k = 0;
         for (std::size_t i = 0; i < batch.size(); ++i)
             if (kept[i]) q.entries[k++] = batch[i];
+        const UINT keptCount = k;
         for (UINT i = static_cast<UINT>(batch.size()); i < q.count; ++i) q.entries[k++] = q.entries[i];
         q.count = k;
         ++q.passes;
-        q.lastPassWrote = k < batch.size();
+        // Progress is what left the batch, whatever was queued meanwhile.
+        q.lastPassWrote = keptCount < batch.size();
         empty = q.count == 0;
     }
     q.written.notify_all();
