@@ -528,7 +528,10 @@ ModemCallResult CModemCall::Listen(int line, DoneFn done) { return Start(line, n
 
 ModemCallResult CModemCall::Start(int line, const std::string* dialString, DoneFn done) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (shared_->active) return ModemCallResult::Refused;
+    // A call that is over only finishes its thread (its completion callback
+    // may still be running): wait for that, but refuse while one is set up
+    // or up.
+    if (shared_->active && !shared_->ended.IsSet()) return ModemCallResult::Refused;
     if (thread_.joinable()) {
         if (thread_.get_id() == std::this_thread::get_id()) return ModemCallResult::Refused;
         thread_.join();
