@@ -367,7 +367,7 @@ TEST_F(NetworkTest, OversizedHeadClosesTheConnection) {
 TEST_F(NetworkTest, ClientAndServerExchangeAndClientReconnectsAfterServerRestart) {
     FakeHost serverHost, clientHost;
     auto server = std::make_unique<CNetwork>(&serverHost);
-    NetSettings ss = ServerSettings(1);
+    NetSettings ss = ServerSettings(1, nettest::StablePort());
     ASSERT_TRUE(server->Open(&ss));
     const WORD port = server->GetListenPort();
 

@@ -104,6 +104,23 @@ inline int RawListen(unsigned short* port) {
     return fd;
 }
 
+// A free port below the system's ephemeral range, for a test whose server
+// must come back on the same port: no port-0 bind of another test can take
+// it in between.
+inline unsigned short StablePort() {
+    static unsigned short next = static_cast<unsigned short>(20000 + (getpid() * 37) % 10000);
+    for (int tries = 0; tries < 2000; ++tries) {
+        const unsigned short port = next;
+        next = static_cast<unsigned short>(next >= 31999 ? 20000 : next + 1);
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const sockaddr_in sa = Loopback(port);
+        const bool free = bind(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0;
+        close(fd);
+        if (free) return port;
+    }
+    return 0;
+}
+
 // accept() with a time-out; -1 when nobody came.
 inline int RawAccept(int listenFd, int timeoutMs = 15000) {
     pollfd p{listenFd, POLLIN, 0};

@@ -30,17 +30,23 @@ inline std::string MakeTemp(const char* stem) {
     return mkdtemp(tmpl.data());
 }
 
-// A port of 127.0.0.1 that no other test's program listens on.
+// A free port of 127.0.0.1 below the system's ephemeral range: no port-0
+// bind of another test can take it before the program listens on it.
 inline WORD FreePort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    close(s);
-    return ntohs(a.sin_port);
+    static WORD next = static_cast<WORD>(20000 + (getpid() * 53) % 10000);
+    for (int tries = 0; tries < 2000; ++tries) {
+        const WORD port = next;
+        next = static_cast<WORD>(next >= 31999 ? 20000 : next + 1);
+        const int s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(port);
+        const bool free = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        close(s);
+        if (free) return port;
+    }
+    return 0;
 }
 
 inline std::string ReadAll(const std::string& path) {
