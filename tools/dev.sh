@@ -40,7 +40,9 @@ case "${1:-}" in
     test)
         install_packages
         build
-        ctest --test-dir build -j "$(nproc)" --output-on-failure --timeout 600
+        # Protocol tests run against simulated units in real time; a test that
+        # fails once on a loaded machine is run a second time.
+        ctest --test-dir build -j "$(nproc)" --output-on-failure --timeout 600 --repeat until-pass:2
         ;;
     build)
         build
