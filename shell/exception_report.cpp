@@ -371,6 +371,13 @@ void RecordFromSignal(int sig, const siginfo_t* si, const ucontext_t* uc, const 
                       EXCEPTION_RECORD* rec) {
     const auto address = reinterpret_cast<std::uintptr_t>(si->si_addr);
     rec->ExceptionAddress = c.Rip;
+    // A memory fault's parameters: written or read (bit 1 of the page-fault
+    // error code), and the address.
+    auto setMemoryFault = [&] {
+        rec->NumberParameters = 2;
+        rec->ExceptionInformation[0] = (uc->uc_mcontext.gregs[REG_ERR] & 2) ? 1 : 0;
+        rec->ExceptionInformation[1] = address;
+    };
     switch (sig) {
         case SIGSEGV:
             if (IsStackOverflow(address, c.Rsp)) {
@@ -378,19 +385,14 @@ void RecordFromSignal(int sig, const siginfo_t* si, const ucontext_t* uc, const 
                 break;
             }
             rec->ExceptionCode = EXCEPTION_ACCESS_VIOLATION;
-            rec->NumberParameters = 2;
-            // Bit 1 of the page-fault error code: the access was a write.
-            rec->ExceptionInformation[0] = (uc->uc_mcontext.gregs[REG_ERR] & 2) ? 1 : 0;
-            rec->ExceptionInformation[1] = address;
+            setMemoryFault();
             break;
         case SIGBUS:
             if (si->si_code == BUS_ADRALN) {
                 rec->ExceptionCode = EXCEPTION_DATATYPE_MISALIGNMENT;
             } else {
                 rec->ExceptionCode = EXCEPTION_IN_PAGE_ERROR;
-                rec->NumberParameters = 2;
-                rec->ExceptionInformation[0] = (uc->uc_mcontext.gregs[REG_ERR] & 2) ? 1 : 0;
-                rec->ExceptionInformation[1] = address;
+                setMemoryFault();
             }
             break;
         case SIGFPE:
