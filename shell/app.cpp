@@ -57,6 +57,7 @@ public:
     void PostToMainFrame(unsigned message, WPARAM wParam, LPARAM lParam) override {
         ::PostToMainFrame(message, wParam, lParam);
     }
+    WORD GetDefaultProgramTemp() override { return g_nDefaultProgramTemp; }
 };
 AppUnitHost g_unitHost;
 

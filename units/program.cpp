@@ -6,7 +6,7 @@
 #include "foundation/archive.h"
 #include "platform/number_format.h"
 #include "res/string_table.h"
-#include "shell/settings.h"
+#include "units/unit_host.h"
 
 const VALUESCALE g_aValueScale[kProgramTypeCount] = {
     {0, 1, 0, 5, 32, DEVTYPE_ROOM},
@@ -25,7 +25,7 @@ namespace {
 constexpr unsigned kIdsProgramName = 58027;
 
 BYTE DefaultHourValue() {
-    int v = g_nDefaultProgramTemp;
+    int v = units::GetDefaultProgramTemp();
     if (v < g_aValueScale[PROGTYPE_HOURS].minimum) v = g_aValueScale[PROGTYPE_HOURS].minimum;
     if (v > g_aValueScale[PROGTYPE_HOURS].maximum) v = g_aValueScale[PROGTYPE_HOURS].maximum;
     return static_cast<BYTE>(v);

@@ -30,8 +30,9 @@ struct DEVICERANGE {
 };
 extern const DEVICERANGE g_aDeviceRange[kDeviceTypeCount];
 
-// The value of every hour of a new hourly program is the setting
-// g_nDefaultProgramTemp (shell/settings.h), clamped to the hourly range.
+// The value of every hour of a new hourly program is the default program
+// temperature that the unit host gives (units/unit_host.h), clamped to the
+// hourly range.
 
 inline constexpr WORD PROGRAM_BASIC = 0x0001;
 inline constexpr int kProgramBytes = 24;

@@ -25,4 +25,9 @@ void PostToMainFrame(unsigned message, WPARAM wParam, LPARAM lParam) {
     if (UnitHost* host = g_host.load()) host->PostToMainFrame(message, wParam, lParam);
 }
 
+WORD GetDefaultProgramTemp() {
+    UnitHost* host = g_host.load();
+    return host ? host->GetDefaultProgramTemp() : kDefaultProgramTempWithoutHost;
+}
+
 }  // namespace units

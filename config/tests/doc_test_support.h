@@ -87,6 +87,7 @@ public:
     bool IsNetClientMode() override { return client.load(); }
     WORD GetNetClientCount() override { return clients.load(); }
     void PostToMainFrame(unsigned, WPARAM, LPARAM) override {}
+    WORD GetDefaultProgramTemp() override { return units::kDefaultProgramTempWithoutHost; }
     std::atomic<bool> client{false};
     std::atomic<WORD> clients{2};
 };

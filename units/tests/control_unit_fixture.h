@@ -21,6 +21,7 @@ public:
     bool IsNetClientMode() override { return client; }
     WORD GetNetClientCount() override { return clients; }
     void PostToMainFrame(unsigned, WPARAM, LPARAM) override {}
+    WORD GetDefaultProgramTemp() override { return units::kDefaultProgramTempWithoutHost; }
     bool client = false;
     WORD clients = 0;
 };

@@ -28,6 +28,7 @@ public:
     void PostToMainFrame(unsigned message, WPARAM wParam, LPARAM lParam) override {
         posts.push_back({message, wParam, lParam});
     }
+    WORD GetDefaultProgramTemp() override { return units::kDefaultProgramTempWithoutHost; }
     bool clientMode = false;
     WORD clients = 2;
     std::vector<Post> posts;
