@@ -16,7 +16,7 @@
 #include "platform/instance_channel.h"
 #include "shell/command_line.h"
 #include "shell/data_files.h"
-#include "shell/frame/app_message.h"
+#include "foundation/frame/app_message.h"
 
 class CMainFrame;
 class wxFileConfig;

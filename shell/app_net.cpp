@@ -22,7 +22,7 @@
 #include "platform/program_folder.h"
 #include "shell/app.h"
 #include "shell/app_state.h"
-#include "shell/frame/main_frame.h"
+#include "foundation/frame/main_frame.h"
 #include "shell/net_messages.h"
 #include "shell/password_hash.h"
 #include "shell/settings.h"

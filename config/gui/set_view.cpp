@@ -7,8 +7,8 @@
 #include "config/gui/set_document.h"
 #include "config/unit_set_doc.h"
 #include "res/string_table.h"
-#include "shell/frame/main_frame.h"
-#include "shell/frame/mdi_child.h"
+#include "foundation/frame/main_frame.h"
+#include "foundation/frame/mdi_child.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CSetView, wxView);
 

@@ -11,8 +11,8 @@
 #include "config/gui/set_document.h"
 #include "config/gui/set_view.h"
 #include "platform/program_folder.h"
-#include "shell/frame/main_frame.h"
-#include "shell/frame/mdi_child.h"
+#include "foundation/frame/main_frame.h"
+#include "foundation/frame/mdi_child.h"
 
 namespace {
 

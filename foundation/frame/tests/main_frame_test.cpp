@@ -8,8 +8,8 @@
 
 #include "foundation/byte_stream.h"
 #include "platform/clock.h"
-#include "shell/frame/app_message.h"
-#include "shell/frame/tests/frame_test_support.h"
+#include "foundation/frame/app_message.h"
+#include "foundation/frame/tests/frame_test_support.h"
 
 using namespace frame_test;
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "platform/win_types.h"
-#include "shell/frame/frame_ids.h"
+#include "foundation/frame/frame_ids.h"
 
 using LRESULT = std::intptr_t;
 

@@ -7,7 +7,7 @@
 #include <wx/wx.h>
 
 #include "foundation/gui/resource_bitmap.h"
-#include "shell/frame/tests/frame_test_support.h"
+#include "foundation/frame/tests/frame_test_support.h"
 
 using namespace frame_test;
 

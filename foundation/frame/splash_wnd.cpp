@@ -1,11 +1,11 @@
-#include "shell/frame/splash_wnd.h"
+#include "foundation/frame/splash_wnd.h"
 
 #include <wx/dcclient.h>
 #include <wx/eventfilter.h>
 #include <wx/wx.h>
 
 #include "foundation/gui/resource_bitmap.h"
-#include "shell/frame/frame_ids.h"
+#include "foundation/frame/frame_ids.h"
 
 namespace {
 

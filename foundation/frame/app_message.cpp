@@ -1,7 +1,7 @@
-#include "shell/frame/app_message.h"
+#include "foundation/frame/app_message.h"
 
-#include "shell/frame/main_frame.h"
-#include "shell/frame/main_frame_registry.h"
+#include "foundation/frame/main_frame.h"
+#include "foundation/frame/main_frame_registry.h"
 
 wxDEFINE_EVENT(EVT_APP_MESSAGE, CAppMessageEvent);
 

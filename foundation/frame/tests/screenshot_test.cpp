@@ -7,7 +7,7 @@
 #include <wx/filename.h>
 #include <wx/wx.h>
 
-#include "shell/frame/tests/frame_test_support.h"
+#include "foundation/frame/tests/frame_test_support.h"
 
 using namespace frame_test;
 

@@ -1,4 +1,4 @@
-#include "shell/frame/mdi_child.h"
+#include "foundation/frame/mdi_child.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/docview.h>
@@ -8,8 +8,8 @@
 
 #include <algorithm>
 
-#include "shell/frame/main_frame.h"
-#include "shell/frame/mdi_client.h"
+#include "foundation/frame/main_frame.h"
+#include "foundation/frame/mdi_client.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <functional>
 #include <thread>
 
-#include "shell/frame/frame_ids.h"
-#include "shell/frame/main_frame.h"
-#include "shell/frame/mdi_child.h"
-#include "shell/frame/mdi_client.h"
-#include "shell/frame/window_tab_bar.h"
+#include "foundation/frame/frame_ids.h"
+#include "foundation/frame/main_frame.h"
+#include "foundation/frame/mdi_child.h"
+#include "foundation/frame/mdi_client.h"
+#include "foundation/frame/window_tab_bar.h"
 
 namespace frame_test {
 

@@ -1,4 +1,4 @@
-#include "shell/frame/ui_thread_calls.h"
+#include "foundation/frame/ui_thread_calls.h"
 
 #include <algorithm>
 

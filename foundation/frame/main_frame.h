@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/frame/app_message.h"
-#include "shell/frame/ui_thread_calls.h"
+#include "foundation/frame/app_message.h"
+#include "foundation/frame/ui_thread_calls.h"
 
 class CMDIClientWnd;
 class CMDIChildFrame;

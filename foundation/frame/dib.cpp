@@ -1,4 +1,4 @@
-#include "shell/frame/dib.h"
+#include "foundation/frame/dib.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

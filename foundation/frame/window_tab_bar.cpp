@@ -1,4 +1,4 @@
-#include "shell/frame/window_tab_bar.h"
+#include "foundation/frame/window_tab_bar.h"
 
 #include <wx/dataobj.h>
 #include <wx/dcbuffer.h>
@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "shell/frame/frame_ids.h"
-#include "shell/frame/main_frame.h"
-#include "shell/frame/mdi_child.h"
-#include "shell/frame/mdi_client.h"
+#include "foundation/frame/frame_ids.h"
+#include "foundation/frame/main_frame.h"
+#include "foundation/frame/mdi_child.h"
+#include "foundation/frame/mdi_client.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/frame/main_frame.h"
+#include "foundation/frame/main_frame.h"
 
 #include <wx/accel.h>
 #include <wx/dcclient.h>
@@ -18,12 +18,12 @@
 #include "foundation/gui/resource_bitmap.h"
 #include "platform/clock.h"
 #include "res/string_table.h"
-#include "shell/frame/dib.h"
-#include "shell/frame/main_frame_registry.h"
-#include "shell/frame/mdi_child.h"
-#include "shell/frame/mdi_client.h"
-#include "shell/frame/splash_wnd.h"
-#include "shell/frame/window_tab_bar.h"
+#include "foundation/frame/dib.h"
+#include "foundation/frame/main_frame_registry.h"
+#include "foundation/frame/mdi_child.h"
+#include "foundation/frame/mdi_client.h"
+#include "foundation/frame/splash_wnd.h"
+#include "foundation/frame/window_tab_bar.h"
 #include "shell/settings.h"
 
 namespace frame_registry {

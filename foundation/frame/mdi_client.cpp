@@ -1,4 +1,4 @@
-#include "shell/frame/mdi_client.h"
+#include "foundation/frame/mdi_client.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/settings.h>
@@ -7,9 +7,9 @@
 #include <algorithm>
 
 #include "foundation/gui/resource_bitmap.h"
-#include "shell/frame/main_frame.h"
-#include "shell/frame/mdi_child.h"
-#include "shell/frame/window_tab_bar.h"
+#include "foundation/frame/main_frame.h"
+#include "foundation/frame/mdi_child.h"
+#include "foundation/frame/window_tab_bar.h"
 
 CMDIClientWnd::CMDIClientWnd(CMainFrame* frame)
     : wxScrolled<wxWindow>(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize,

@@ -4,8 +4,8 @@
 
 #include <chrono>
 
-#include "shell/frame/splash_wnd.h"
-#include "shell/frame/tests/frame_test_support.h"
+#include "foundation/frame/splash_wnd.h"
+#include "foundation/frame/tests/frame_test_support.h"
 
 using namespace frame_test;
 
