@@ -27,7 +27,8 @@
 #include "foundation/frame/main_frame.h"
 #include "foundation/frame/splash_wnd.h"
 #include "shell/net_messages.h"
-#include "shell/settings.h"
+#include "foundation/frame/app_host.h"
+#include "foundation/settings/settings.h"
 #include "units/unit_host.h"
 
 bool g_bClientMode = false;
@@ -57,7 +58,7 @@ public:
     void PostToMainFrame(unsigned message, WPARAM wParam, LPARAM lParam) override {
         ::PostToMainFrame(message, wParam, lParam);
     }
-    WORD GetDefaultProgramTemp() override { return g_nDefaultProgramTemp; }
+    WORD GetDefaultProgramTemp() override { return wxGetApp().GetSettings().nDefaultProgramTemp; }
 };
 AppUnitHost g_unitHost;
 
@@ -170,13 +171,15 @@ bool CZolvantaApp::OnInit() {
     m_pConfig->SetPath("/RecentFiles");
     m_pDocManager->FileHistoryLoad(*m_pConfig);
 
-    if (ReadConfig() == ConfigReadResult::Missing)
+    if (ReadConfig(m_settings) == ConfigReadResult::Missing)
         MessageBoxTimed(nullptr, kIdsSettingsReadFailed, kIdsError, MB_ICONHAND, 0);
 
     RegisterDocumentTemplates(*m_pDocManager);
     mkdir(DataFolder().c_str(), 0777);
 
+    SetAppHost(this);
     m_pMainFrame = new CMainFrame;
+    m_pMainFrame->SetBackgroundFile(m_settings.strBackgroundFile);
     if (!m_pMainFrame->Create("Zolvanta")) return false;
     m_pMainFrame->SetCommandHandler(m_pDocManager);
     // The documents close, in order, before their windows go with the frame.
@@ -188,7 +191,7 @@ bool CZolvantaApp::OnInit() {
     });
     SetTopWindow(m_pMainFrame);
 
-    g_bClientMode = ResolveClientMode(g_nNetFunction, info);
+    g_bClientMode = ResolveClientMode(m_settings.nNetFunction, info);
     units::SetUnitHost(&g_unitHost);
     g_dataArchiver.SetClientMode(g_bClientMode);
     g_dataArchiver.Start();
@@ -229,7 +232,7 @@ int CZolvantaApp::OnExit() {
         // Documents still open save a pending change before they go.
         if (m_pDocManager) m_pDocManager->CloseDocuments(true);
         g_dataArchiver.Stop();
-        if (!WriteConfig()) MessageBoxTimed(nullptr, kIdsSettingsReadFailed, kIdsError, MB_ICONHAND, 0);
+        if (!WriteConfig(m_settings)) MessageBoxTimed(nullptr, kIdsSettingsReadFailed, kIdsError, MB_ICONHAND, 0);
         if (m_pDocManager && m_pConfig) {
             m_pDocManager->FileHistorySave(*m_pConfig);
             m_pConfig->Flush();
@@ -240,6 +243,7 @@ int CZolvantaApp::OnExit() {
     delete m_pDocManager;
     m_pDocManager = nullptr;
     units::SetUnitHost(nullptr);
+    SetAppHost(nullptr);
     return wxApp::OnExit();
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/frame/app_host.h"
+#include "foundation/settings/settings.h"
 #include "network/network.h"
 #include "platform/instance_channel.h"
 #include "shell/command_line.h"
@@ -29,7 +31,7 @@ inline constexpr const char* kKindArchive = "KavrelArchive";
 
 class CSetDocAdapter;
 
-class CZolvantaApp : public wxApp, public INetHost, public CNetMessageSink {
+class CZolvantaApp : public wxApp, public IAppHost, public INetHost, public CNetMessageSink {
 public:
     CZolvantaApp();
     ~CZolvantaApp() override;
@@ -63,6 +65,9 @@ public:
     CDataFileLists& DataFiles() { return m_dataFolder.Lists(); }
     void ScanDataFolder();
     std::string DataFolder() const;
+
+    // The settings record of the run (user-interface thread).
+    Settings& GetSettings() override { return m_settings; }
 
     wxDocManager* GetDocManager() const { return m_pDocManager; }
     CMainFrame* GetMainFrame() const { return m_pMainFrame; }
@@ -134,6 +139,7 @@ private:
     unsigned m_dwLastIdleTick = 0;
     bool m_bStarted = false;
     std::unique_ptr<CNetwork> m_pNet;
+    Settings m_settings;
 };
 
 wxDECLARE_APP(CZolvantaApp);

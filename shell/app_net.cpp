@@ -16,6 +16,8 @@
 #include "config/gui/set_document.h"
 #include "config/net_sections.h"
 #include "foundation/archive.h"
+#include "foundation/settings/password_hash.h"
+#include "foundation/settings/settings.h"
 #include "foundation/memory_file.h"
 #include "foundation/window_messages.h"
 #include "network/net_log.h"
@@ -24,8 +26,6 @@
 #include "shell/app_state.h"
 #include "foundation/frame/main_frame.h"
 #include "shell/net_messages.h"
-#include "shell/password_hash.h"
-#include "shell/settings.h"
 
 namespace {
 
@@ -103,12 +103,12 @@ bool ReadWholeFile(const std::string& path, std::size_t limit, std::vector<BYTE>
 
 void CZolvantaApp::StartNetwork() {
     NetSettings settings;
-    settings.nPort = g_nNetPort;
+    settings.nPort = m_settings.nNetPort;
     settings.nFlags = g_bClientMode ? 0 : NETFLAG_SERVER;
-    settings.nClientSlots = NetClientSlotsFromSetting(g_dNetClientLimit);
-    settings.nProtocol = static_cast<DWORD>(g_nNetProtocol);
-    settings.strServerAddress = g_strServerAddress;
-    settings.strPermittedClients = g_strPermittedClients;
+    settings.nClientSlots = NetClientSlotsFromSetting(m_settings.dNetClientLimit);
+    settings.nProtocol = static_cast<DWORD>(m_settings.nNetProtocol);
+    settings.strServerAddress = m_settings.strServerAddress;
+    settings.strPermittedClients = m_settings.strPermittedClients;
     if (m_pMainFrame) m_pMainFrame->SetNetMessageSink(this);
     m_pNet = std::make_unique<CNetwork>(this);
     if (g_bClientMode)
@@ -274,7 +274,7 @@ BOOL CZolvantaApp::WriteDocumentChange(WORD connection, CByteStream* stream) {
     return FALSE;
 }
 
-void CZolvantaApp::WriteAdminPassword(CByteStream* stream) { netmsg::WritePassword(*stream, g_strAdminPassword); }
+void CZolvantaApp::WriteAdminPassword(CByteStream* stream) { netmsg::WritePassword(*stream, m_settings.strAdminPassword); }
 
 BOOL CZolvantaApp::DeleteDataFile(int kind, const std::string& name, WORD year, WORD month) {
     if (g_bClientMode) {
@@ -443,15 +443,12 @@ void CZolvantaApp::ReadAdminPassword(WORD connection, CByteStream* stream) {
     if (!netmsg::ReadPassword(*stream, &hash)) return;
     // Only a salted hash is ever taken: a peer that sent a password in the
     // clear would otherwise have it stored and passed on.
-    if (!hash.empty() && !shell::IsPasswordHash(hash)) {
+    if (!hash.empty() && !settings::IsPasswordHash(hash)) {
         LogRefused(connection, "administrator password that is not a hash");
         return;
     }
-    {
-        std::lock_guard lock(g_hDataMutex);
-        g_strAdminPassword = hash;
-        g_bConfigDirty = true;
-    }
+    m_settings.strAdminPassword = hash;
+    m_settings.bConfigDirty = true;
     if (m_pNet) m_pNet->SetPending(connection, NETPEND_ADMIN_PASSWORD, TRUE, TRUE);
 }
 

@@ -14,7 +14,8 @@
 #include "foundation/gui/message_box_timed.h"
 #include "foundation/gui/view_hint.h"
 #include "res/string_table.h"
-#include "shell/settings.h"
+#include "foundation/frame/app_host.h"
+#include "foundation/settings/settings.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CGSetDocAdapter, wxDocument);
 wxIMPLEMENT_DYNAMIC_CLASS(CKSetDocAdapter, wxDocument);
@@ -116,7 +117,7 @@ bool CSetDocAdapter::OnCloseDocument() {
     m_bClosed = true;
     // The window's layout belongs to the settings, which are then written
     // at exit.
-    g_bConfigDirty = true;
+    if (Settings* settings = GetAppSettings()) settings->bConfigDirty = true;
     NotifyClosing();
     wxDocument::Modify(false);
     return true;

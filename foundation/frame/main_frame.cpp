@@ -24,7 +24,6 @@
 #include "foundation/frame/mdi_client.h"
 #include "foundation/frame/splash_wnd.h"
 #include "foundation/frame/window_tab_bar.h"
-#include "shell/settings.h"
 
 namespace frame_registry {
 
@@ -799,7 +798,7 @@ void CMainFrame::RecalcLayout() {
 }
 
 void CMainFrame::OnSysColourChanged(wxSysColourChangedEvent& event) {
-    LoadDib(g_strBackgroundFile.c_str(), &g_dibBackground);
+    LoadDib(m_strBackgroundFile.c_str(), &g_dibBackground);
     Refresh();
     event.Skip();
 }

@@ -52,6 +52,10 @@ public:
     // before the frame itself (the document manager); not owned.
     void SetCommandHandler(wxEvtHandler* handler) { m_pCommandHandler = handler; }
 
+    // The picture file of the background (the settings' choice); an empty
+    // name means the built-in picture.
+    void SetBackgroundFile(std::string path) { m_strBackgroundFile = std::move(path); }
+
     // How a warning is shown; the default is a message box owned by the
     // frame. Tests replace it.
     using WarningPresenter = std::function<void(const wxString& text, const wxString& caption)>;
@@ -166,4 +170,5 @@ private:
     WarningPresenter m_warningPresenter;
     std::shared_ptr<CUiThreadCalls> m_pUiCalls;
     bool m_bInLayout = false;
+    std::string m_strBackgroundFile;
 };

@@ -9,7 +9,7 @@
 
 #include "config/g_kavrel_set_doc.h"
 #include "platform/program_folder.h"
-#include "shell/settings.h"
+#include "foundation/settings/settings.h"
 #include "shell/tests/program_installation.h"
 #include "testsupport/sim_mzrl_unit.h"
 
@@ -27,11 +27,11 @@ protected:
         // A settings file, so that start-up has no message to show, and a
         // port that no other test's program listens on.
         platform::SetProgramFolder(folder_);
-        ResetSettingsToDefaults();
+        Settings settings;
         port_ = FreePort();
-        g_nNetPort = port_;
-        g_bConfigDirty = true;
-        ASSERT_TRUE(WriteConfig());
+        settings.nNetPort = port_;
+        settings.bConfigDirty = true;
+        ASSERT_TRUE(WriteConfig(settings));
     }
 
     pid_t Start(std::vector<std::string> args = {}) { return program_.Start(std::move(args)); }
@@ -122,8 +122,8 @@ TEST_F(ProgramProcess, EndingTheProgramClosesItsSetsAndWritesTheSettings) {
     struct stat after{};
     ASSERT_EQ(stat((folder_ + "/Zolvanta.cfg").c_str(), &after), 0);
     EXPECT_NE(before.st_ino, after.st_ino);
-    ResetSettingsToDefaults();
-    g_nNetPort = 1;
-    EXPECT_EQ(ReadConfig(), ConfigReadResult::Loaded);
-    EXPECT_EQ(g_nNetPort, port_);
+    Settings settings;
+    settings.nNetPort = 1;
+    EXPECT_EQ(ReadConfig(settings), ConfigReadResult::Loaded);
+    EXPECT_EQ(settings.nNetPort, port_);
 }

@@ -32,8 +32,8 @@
 #include "platform/cp1250.h"
 #include "platform/program_folder.h"
 #include "shell/net_messages.h"
-#include "shell/password_hash.h"
-#include "shell/settings.h"
+#include "foundation/settings/password_hash.h"
+#include "foundation/settings/settings.h"
 #include "shell/tests/program_installation.h"
 
 using namespace program_test;
@@ -115,16 +115,17 @@ private:
 };
 
 // Settings of an installation written to its folder.
-void WriteSettings(const std::string& folder, bool client, WORD port, const std::string& password) {
+Settings WriteSettings(const std::string& folder, bool client, WORD port, const std::string& password) {
     platform::SetProgramFolder(folder);
-    ResetSettingsToDefaults();
-    g_nNetPort = port;
-    g_nNetFunction = client ? 1 : 0;
-    g_dNetClientLimit = 4;
-    g_strServerAddress = "127.0.0.1:" + std::to_string(port);
-    if (!password.empty()) SetAdminPassword(password);
-    g_bConfigDirty = true;
-    ASSERT_TRUE(WriteConfig());
+    Settings settings;
+    settings.nNetPort = port;
+    settings.nNetFunction = client ? 1 : 0;
+    settings.dNetClientLimit = 4;
+    settings.strServerAddress = "127.0.0.1:" + std::to_string(port);
+    if (!password.empty()) SetAdminPassword(settings, password);
+    settings.bConfigDirty = true;
+    EXPECT_TRUE(WriteConfig(settings));
+    return settings;
 }
 
 std::string Cp(const std::string& utf8) { return platform::Utf8ToCp1250(utf8); }
@@ -150,8 +151,7 @@ TEST(NetworkPrograms, AServerSharesItsStateAndServesItsClientsSafely) {
     // The server: one G-family set without units (no link to open), a group,
     // a modem dial string with an access code, a listed month and a file
     // outside the Data folder that a lying request might name.
-    WriteSettings(server.folder, false, port, "tajne");
-    const std::string hash = g_strAdminPassword;
+    const std::string hash = WriteSettings(server.folder, false, port, "tajne").strAdminPassword;
     const std::string set = server.folder + "/Dům.gsf";
     {
         struct Host : IDocHost {
@@ -211,8 +211,8 @@ TEST(NetworkPrograms, AServerSharesItsStateAndServesItsClientsSafely) {
         std::string received;
         ASSERT_TRUE(netmsg::ReadPassword(s, &received));
         EXPECT_EQ(received, hash);
-        EXPECT_TRUE(shell::CheckPassword("tajne", received));
-        EXPECT_FALSE(shell::CheckPassword("spatne", received));
+        EXPECT_TRUE(settings::CheckPassword("tajne", received));
+        EXPECT_FALSE(settings::CheckPassword("spatne", received));
     }
 
     // Files: a listed month is sent with its bytes, anything else is
@@ -280,7 +280,7 @@ TEST(NetworkPrograms, AServerSharesItsStateAndServesItsClientsSafely) {
         << "the client did not connect";
     // A password changed on one client reaches the others through the
     // server; one sent in the clear is not taken.
-    const std::string changed = shell::HashPassword("nove");
+    const std::string changed = settings::HashPassword("nove");
     ASSERT_TRUE(peer.Send(NETMSG_ADMIN_PASSWORD, [](CByteStream& s) { netmsg::WritePassword(s, "v-klidu"); }));
     ASSERT_TRUE(peer.Send(NETMSG_ADMIN_PASSWORD, [&](CByteStream& s) { netmsg::WritePassword(s, changed); }));
     // The server sends its whole state right after the connection; give the
@@ -290,12 +290,12 @@ TEST(NetworkPrograms, AServerSharesItsStateAndServesItsClientsSafely) {
     EXPECT_NE(ReadAll(client.home + "/.zolvanta").find("Dům.gsf"), std::string::npos)
         << ReadAll(client.home + "/.zolvanta");
     platform::SetProgramFolder(client.folder);
-    ResetSettingsToDefaults();
-    ASSERT_EQ(ReadConfig(), ConfigReadResult::Loaded);
-    EXPECT_EQ(g_strAdminPassword, changed);
-    EXPECT_TRUE(CheckAdminPassword("nove"));
-    EXPECT_FALSE(CheckAdminPassword("tajne"));
-    EXPECT_FALSE(CheckAdminPassword("v-klidu"));
+    Settings clientSettings;
+    ASSERT_EQ(ReadConfig(clientSettings), ConfigReadResult::Loaded);
+    EXPECT_EQ(clientSettings.strAdminPassword, changed);
+    EXPECT_TRUE(CheckAdminPassword(clientSettings, "nove"));
+    EXPECT_FALSE(CheckAdminPassword(clientSettings, "tajne"));
+    EXPECT_FALSE(CheckAdminPassword(clientSettings, "v-klidu"));
     // The client never saves the server's set in its own folder.
     EXPECT_FALSE(Exists(client.folder + "/Dům.gsf"));
 
@@ -303,7 +303,7 @@ TEST(NetworkPrograms, AServerSharesItsStateAndServesItsClientsSafely) {
     EXPECT_NE(server.NetLog().find("Refused: administrator password that is not a hash"), std::string::npos);
     EXPECT_NE(server.NetLog().find("Refused: file request for /etc/passwd"), std::string::npos);
     platform::SetProgramFolder(server.folder);
-    ResetSettingsToDefaults();
-    ASSERT_EQ(ReadConfig(), ConfigReadResult::Loaded);
-    EXPECT_EQ(g_strAdminPassword, changed);
+    Settings serverSettings;
+    ASSERT_EQ(ReadConfig(serverSettings), ConfigReadResult::Loaded);
+    EXPECT_EQ(serverSettings.strAdminPassword, changed);
 }

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace shell {
+namespace settings {
 
 // "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>"; empty when the
 // password is empty (no password set).
@@ -17,4 +17,4 @@ bool IsPasswordHash(const std::string& stored);
 // True only for a non-empty password that matches a stored hash.
 bool CheckPassword(const std::string& password, const std::string& storedHash);
 
-}  // namespace shell
+}  // namespace settings

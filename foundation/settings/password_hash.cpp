@@ -1,4 +1,4 @@
-#include "shell/password_hash.h"
+#include "foundation/settings/password_hash.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace shell {
+namespace settings {
 namespace {
 
 constexpr const char* kPrefix = "pbkdf2-sha256$";
@@ -96,4 +96,4 @@ bool CheckPassword(const std::string& password, const std::string& storedHash) {
     return CRYPTO_memcmp(hash.data(), p.hash.data(), kHashBytes) == 0;
 }
 
-}  // namespace shell
+}  // namespace settings

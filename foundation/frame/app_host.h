@@ -1,0 +1,21 @@
+// What the windows need from the application around them: the settings
+// record of the run. The application installs itself at start-up; without a
+// host (window tests) windows keep to their own defaults.
+#pragma once
+
+struct Settings;
+
+class IAppHost {
+public:
+    virtual ~IAppHost() = default;
+    // The application's settings record (user-interface thread only). A
+    // window that changes a field marks the record changed, so that it is
+    // written at exit.
+    virtual Settings& GetSettings() = 0;
+};
+
+// Installs the host (nullptr removes it).
+void SetAppHost(IAppHost* host);
+IAppHost* GetAppHost();
+// The settings record, or nullptr without a host.
+Settings* GetAppSettings();
