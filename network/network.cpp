@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -43,28 +42,6 @@ namespace {
 constexpr DWORD kSocketTimeoutMs = 500;
 constexpr auto kRecvLockWait = std::chrono::milliseconds(500);
 
-// One call handed to the user-interface thread. The socket thread waits for
-// it; when the thread is stopped first, a call not yet begun is cancelled,
-// and one already running is waited for (it works on the caller's stream).
-struct UiCall {
-    enum class State { Queued, Running, Done, Cancelled };
-    std::mutex lock;
-    std::condition_variable cv;
-    State state = State::Queued;
-    int result = 0;
-    platform::Event done{platform::Event::ResetMode::Manual};
-
-    void Finish(int r) {
-        {
-            std::lock_guard g(lock);
-            result = r;
-            state = State::Done;
-        }
-        cv.notify_all();
-        done.Set();
-    }
-};
-
 DWORD Now() { return platform::GetTickCount(); }
 
 }  // namespace
@@ -97,31 +74,17 @@ WORD CNetConnection::GetPendingBits() {
 
 int CNetConnection::CallUi(bool compose, DWORD type, CByteStream* stream) {
     INetHost* host = m_pOwner->Host();
-    if (!host || StopEvent().IsSet()) return 0;
-    auto call = std::make_shared<UiCall>();
+    CUiThreadCalls* calls = m_pOwner->UiCalls();
+    if (!host || !calls || StopEvent().IsSet()) return 0;
+    int result = 0;
     const WORD index = m_nIndex;
-    host->QueueToUiThread([call, host, compose, index, type, stream] {
-        {
-            std::lock_guard g(call->lock);
-            if (call->state != UiCall::State::Queued) return;  // cancelled: the stream is gone
-            call->state = UiCall::State::Running;
-        }
-        struct Finisher {
-            UiCall* c;
-            int r = 0;
-            ~Finisher() { c->Finish(r); }
-        } finisher{call.get()};
-        finisher.r = compose ? host->ComposeNetMessage(index, type, stream)
-                             : host->HandleNetMessage(index, type, stream);
-    });
-    platform::WaitAny({&call->done, &StopEvent()}, -1);
-    std::unique_lock g(call->lock);
-    if (call->state == UiCall::State::Queued) {
-        call->state = UiCall::State::Cancelled;
+    // The work uses the caller's stream: a call cancelled before it began
+    // never runs, one that began is waited for.
+    if (!calls->Run([&] {
+            result = compose ? host->ComposeNetMessage(index, type, stream) : host->HandleNetMessage(index, type, stream);
+        }))
         return 0;
-    }
-    call->cv.wait(g, [&] { return call->state == UiCall::State::Done; });
-    return StopEvent().IsSet() ? 0 : call->result;
+    return StopEvent().IsSet() ? 0 : result;
 }
 
 void CNetConnection::ClearQueue() {
@@ -523,6 +486,9 @@ CNetwork::~CNetwork() { Close(); }
 BOOL CNetwork::Open(const NetSettings* s) {
     Close();
     if (!s) return FALSE;
+    if (m_pHost)
+        m_pUiCalls = std::make_unique<CUiThreadCalls>(
+            [host = m_pHost](std::function<void()> work) { host->QueueToUiThread(std::move(work)); });
     m_nMode = s->nFlags;
     m_nDeadPeerTimeout = s->nDeadPeerTimeout ? s->nDeadPeerTimeout : kDefaultDeadPeerMs;
 
@@ -565,12 +531,15 @@ BOOL CNetwork::Open(const NetSettings* s) {
 }
 
 void CNetwork::Close() {
+    // A socket thread waiting for the user-interface thread returns at once,
+    // so that the threads can be stopped from there.
+    if (m_pUiCalls) m_pUiCalls->CancelAll();
     // The listener first, so that no client is attached to a slot that is
-    // going away; each destructor stops its thread (cancelling a hand-off
-    // to the user-interface thread that has not begun).
+    // going away; each destructor stops its thread.
     m_pListener.reset();
     m_slots.clear();
     m_nSlots = 0;
+    m_pUiCalls.reset();
 }
 
 WORD CNetwork::GetListenPort() const {

@@ -18,6 +18,7 @@
 #include "foundation/byte_stream.h"
 #include "network/event_socket.h"
 #include "network/socket_address.h"
+#include "platform/ui_thread_calls.h"
 #include "platform/win_types.h"
 
 // The head of every message on the wire: little-endian, 8 bytes.
@@ -207,6 +208,9 @@ public:
     WORD GetListenPort() const;
     DWORD GetDeadPeerTimeout() const { return m_nDeadPeerTimeout; }
     INetHost* Host() const { return m_pHost; }
+    // The hand-off of the socket threads to the user-interface thread, open
+    // from Open to Close (nullptr outside).
+    CUiThreadCalls* UiCalls() const { return m_pUiCalls.get(); }
     const CPermittedAddresses& PermittedClients() const { return m_permitted; }
 
 private:
@@ -219,4 +223,5 @@ private:
     std::vector<std::unique_ptr<CNetConnection>> m_slots;
     DWORD m_nDeadPeerTimeout = kDefaultDeadPeerMs;
     CPermittedAddresses m_permitted;
+    std::unique_ptr<CUiThreadCalls> m_pUiCalls;
 };

@@ -31,7 +31,7 @@ inline constexpr const char* kKindArchive = "KavrelArchive";
 
 class CSetDocAdapter;
 
-class CZolvantaApp : public wxApp, public IAppHost, public INetHost, public CNetMessageSink {
+class CZolvantaApp : public wxApp, public IAppHost, public INetHost {
 public:
     CZolvantaApp();
     ~CZolvantaApp() override;
@@ -83,7 +83,7 @@ public:
     // A client's event with a source unit goes to the server (any thread).
     BOOL ForwardEvent(const std::string& name, WORD source, WORD code, WORD param);
 
-    // INetHost and CNetMessageSink: the network's calls.
+    // INetHost: the network's calls.
     void QueueToUiThread(std::function<void()> task) override;
     int HandleNetMessage(WORD connection, DWORD type, CByteStream* stream) override;
     int ComposeNetMessage(WORD connection, DWORD type, CByteStream* stream) override;

@@ -109,7 +109,6 @@ void CZolvantaApp::StartNetwork() {
     settings.nProtocol = static_cast<DWORD>(m_settings.nNetProtocol);
     settings.strServerAddress = m_settings.strServerAddress;
     settings.strPermittedClients = m_settings.strPermittedClients;
-    if (m_pMainFrame) m_pMainFrame->SetNetMessageSink(this);
     m_pNet = std::make_unique<CNetwork>(this);
     if (g_bClientMode)
         g_dataArchiver.SetEventForwarder([this](const std::string& name, WORD source, WORD code, WORD param) {
@@ -136,7 +135,6 @@ void CZolvantaApp::StopNetwork() {
     m_pNet->Close();
     m_pNet.reset();
     SetOtherDocumentsUpdater({});
-    if (m_pMainFrame) m_pMainFrame->SetNetMessageSink(nullptr);
 }
 
 WORD CZolvantaApp::GetNetClientCount() const {

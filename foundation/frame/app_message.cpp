@@ -19,37 +19,3 @@ bool PostToMainFrame(UINT message, WPARAM wParam, LPARAM lParam) {
 void PostAppMessage(wxEvtHandler* target, UINT message, WPARAM wParam, LPARAM lParam) {
     if (target) wxQueueEvent(target, new CAppMessageEvent(message, wParam, lParam));
 }
-
-namespace {
-
-int HandOff(UINT message, WORD nConnection, DWORD nType, CByteStream* pStream) {
-    std::shared_ptr<CUiThreadCalls> calls;
-    CMainFrame* frame = nullptr;
-    {
-        std::lock_guard lock(frame_registry::Mutex());
-        frame = frame_registry::Frame();
-        calls = frame_registry::UiCalls();
-    }
-    if (!frame || !calls) return 0;
-    NETCALL call{nConnection, nType, pStream, 0};
-    // The work runs on the user-interface thread, queued to the frame, so the
-    // frame exists while it runs; the frame cancels the hand-offs before it
-    // goes away.
-    calls->Run([frame, message, &call] {
-        if (message == WM_NET_RECEIVED)
-            frame->OnNetReceived(0, reinterpret_cast<LPARAM>(&call));
-        else
-            frame->OnNetCompose(0, reinterpret_cast<LPARAM>(&call));
-    });
-    return call.nResult;
-}
-
-}  // namespace
-
-int NetReceived(WORD nConnection, DWORD nType, CByteStream* pStream) {
-    return HandOff(WM_NET_RECEIVED, nConnection, nType, pStream);
-}
-
-int NetCompose(WORD nConnection, DWORD nType, CByteStream* pStream) {
-    return HandOff(WM_NET_COMPOSE, nConnection, nType, pStream);
-}

@@ -1,6 +1,7 @@
-// The user window messages of the program as wx events, and the ways threads
-// reach the main frame: PostToMainFrame (queued, never waits) and the
-// synchronous network hand-off NetReceived / NetCompose.
+// The user window messages of the program as wx events, and the way threads
+// reach the main frame: PostToMainFrame (queued, never waits). A thread that
+// must wait for work on the user-interface thread hands it over through
+// CUiThreadCalls (platform/ui_thread_calls.h).
 #pragma once
 
 #include <wx/event.h>
@@ -11,8 +12,6 @@
 #include "foundation/frame/frame_ids.h"
 
 using LRESULT = std::intptr_t;
-
-class CByteStream;
 
 // One user window message (WM_DOC_CHANGED, WM_FRAME_WARNING, ...).
 class CAppMessageEvent : public wxEvent {
@@ -47,27 +46,3 @@ bool PostToMainFrame(UINT message, WPARAM wParam, LPARAM lParam);
 
 // Posts a message to one window (a view): it is handled there only.
 void PostAppMessage(wxEvtHandler* target, UINT message, WPARAM wParam, LPARAM lParam);
-
-// The block that travels with WM_NET_RECEIVED and WM_NET_COMPOSE.
-struct NETCALL {
-    WORD nConnection;
-    DWORD nType;
-    CByteStream* pStream;
-    int nResult;
-};
-
-// Where the main frame hands network messages on the user-interface thread:
-// the application implements it.
-class CNetMessageSink {
-public:
-    virtual ~CNetMessageSink() = default;
-    virtual int HandleNetMessage(WORD nConnection, DWORD nType, CByteStream* pStream) = 0;
-    virtual int ComposeNetMessage(WORD nConnection, DWORD nType, CByteStream* pStream) = 0;
-};
-
-// Called on a network thread: hands the message to the user-interface thread
-// and returns the handler's result once it has run there. The stream stays
-// the caller's. 0 when there is no main frame or the hand-off was cancelled
-// at shutdown.
-int NetReceived(WORD nConnection, DWORD nType, CByteStream* pStream);
-int NetCompose(WORD nConnection, DWORD nType, CByteStream* pStream);

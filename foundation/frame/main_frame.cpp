@@ -35,10 +35,6 @@ CMainFrame*& Frame() {
     static CMainFrame* frame = nullptr;
     return frame;
 }
-std::shared_ptr<CUiThreadCalls>& UiCalls() {
-    static std::shared_ptr<CUiThreadCalls> calls;
-    return calls;
-}
 
 }  // namespace frame_registry
 
@@ -262,7 +258,6 @@ CMainFrame::~CMainFrame() {
         std::lock_guard lock(frame_registry::Mutex());
         if (frame_registry::Frame() == this) {
             frame_registry::Frame() = nullptr;
-            frame_registry::UiCalls().reset();
         }
     }
     if (m_pUiCalls) m_pUiCalls->CancelAll();
@@ -288,11 +283,10 @@ bool CMainFrame::Create(const wxString& title, const wxPoint& pos, const wxSize&
     // 1. The window itself.
     if (!wxFrame::Create(nullptr, wxID_ANY, title, pos, size, wxDEFAULT_FRAME_STYLE)) return false;
 
-    m_pUiCalls = std::make_shared<CUiThreadCalls>([this](std::function<void()> work) { CallAfter(std::move(work)); });
+    m_pUiCalls = std::make_unique<CUiThreadCalls>([this](std::function<void()> work) { CallAfter(std::move(work)); });
     {
         std::lock_guard lock(frame_registry::Mutex());
         frame_registry::Frame() = this;
-        frame_registry::UiCalls() = m_pUiCalls;
     }
 
     m_pMainMenu = BuildMainMenu();
@@ -453,19 +447,6 @@ bool CMainFrame::RunOnUiThread(std::function<void()> work) {
 
 void CMainFrame::CancelUiThreadCalls() {
     if (m_pUiCalls) m_pUiCalls->CancelAll();
-}
-
-LRESULT CMainFrame::OnNetReceived(WPARAM, LPARAM lParam) {
-    auto* call = reinterpret_cast<NETCALL*>(lParam);
-    if (call && m_pNetSink) call->nResult = m_pNetSink->HandleNetMessage(call->nConnection, call->nType, call->pStream);
-    return 1;
-}
-
-LRESULT CMainFrame::OnNetCompose(WPARAM, LPARAM lParam) {
-    auto* call = reinterpret_cast<NETCALL*>(lParam);
-    if (call && m_pNetSink)
-        call->nResult = m_pNetSink->ComposeNetMessage(call->nConnection, call->nType, call->pStream);
-    return 1;
 }
 
 // A text can never make the formatting read an argument that is not there.

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "foundation/frame/app_message.h"
-#include "foundation/frame/ui_thread_calls.h"
+#include "platform/ui_thread_calls.h"
 
 class CMDIClientWnd;
 class CMDIChildFrame;
@@ -37,8 +37,6 @@ public:
     LRESULT SendAppMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnSetToolBar(WPARAM nToolBarId, LPARAM lParam);
     LRESULT OnShowWarning(WPARAM wParam, LPARAM lParam);
-    LRESULT OnNetReceived(WPARAM wParam, LPARAM lParam);  // lParam: NETCALL*
-    LRESULT OnNetCompose(WPARAM wParam, LPARAM lParam);   // lParam: NETCALL*
 
     // Runs work on the user-interface thread and waits for it (any thread);
     // false when it was cancelled at shutdown before it ran.
@@ -46,8 +44,6 @@ public:
     // Shutdown: every waiting hand-off returns, later ones are refused.
     void CancelUiThreadCalls();
 
-    // The application's handlers of network messages (not owned).
-    void SetNetMessageSink(CNetMessageSink* sink) { m_pNetSink = sink; }
     // A handler that gets menu and update events after the active child and
     // before the frame itself (the document manager); not owned.
     void SetCommandHandler(wxEvtHandler* handler) { m_pCommandHandler = handler; }
@@ -165,10 +161,9 @@ private:
     wxTimer m_timerDate;
     wxTimer m_timerTime;
     wxMenuBar* m_pMainMenu = nullptr;
-    CNetMessageSink* m_pNetSink = nullptr;
     wxEvtHandler* m_pCommandHandler = nullptr;
     WarningPresenter m_warningPresenter;
-    std::shared_ptr<CUiThreadCalls> m_pUiCalls;
+    std::unique_ptr<CUiThreadCalls> m_pUiCalls;
     bool m_bInLayout = false;
     std::string m_strBackgroundFile;
 };

@@ -200,54 +200,36 @@ TEST_F(FrameTest, PostedMessagesReachEveryWindowBelowTheFrameAfterTheFrame) {
     EXPECT_EQ(vb->count, 2);
 }
 
-namespace {
-
-class FakeNetSink : public CNetMessageSink {
-public:
-    int HandleNetMessage(WORD connection, DWORD type, CByteStream* stream) override {
-        onUiThread = wxIsMainThread();
-        lastConnection = connection;
-        lastType = type;
-        lastStream = stream;
-        ++received;
-        if (onReceive) onReceive();
-        return 40 + static_cast<int>(type);
-    }
-    int ComposeNetMessage(WORD, DWORD type, CByteStream*) override {
-        onUiThread = wxIsMainThread();
-        ++composed;
-        if (onCompose) onCompose();
-        return 100 + static_cast<int>(type);
-    }
+TEST_F(FrameTest, HandedOverWorkRunsOnTheUserInterfaceThreadAndAnswers) {
     std::atomic<bool> onUiThread{false};
-    WORD lastConnection = 0;
-    DWORD lastType = 0;
-    CByteStream* lastStream = nullptr;
-    std::atomic<int> received{0}, composed{0};
-    std::function<void()> onReceive, onCompose;
-};
-
-}  // namespace
-
-TEST_F(FrameTest, NetworkMessagesAreHandledOnTheUserInterfaceThreadAndAnswered) {
-    FakeNetSink sink;
-    frame->SetNetMessageSink(&sink);
-    CByteStream stream;
     std::atomic<int> result{-1};
-    std::thread worker([&] { result = NetReceived(3, 2, &stream); });
+    std::thread worker([&] {
+        int answer = 0;
+        const bool ran = frame->RunOnUiThread([&] {
+            onUiThread = wxIsMainThread();
+            answer = 42;
+        });
+        result = ran ? answer : 0;
+    });
     ASSERT_TRUE(WaitFor([&] { return result.load() != -1; }));
     worker.join();
     EXPECT_EQ(result.load(), 42);
-    EXPECT_TRUE(sink.onUiThread);
-    EXPECT_EQ(sink.lastConnection, 3);
-    EXPECT_EQ(sink.lastStream, &stream);
+    EXPECT_TRUE(onUiThread);
 
     // Served while a modal dialog runs its own loop.
     auto* dialog = new wxDialog(frame, wxID_ANY, "modal");
-    sink.onCompose = [dialog] { dialog->EndModal(wxID_OK); };
     std::atomic<int> composed{-1};
     std::thread composer;
-    dialog->CallAfter([&] { composer = std::thread([&] { composed = NetCompose(1, 5, &stream); }); });
+    dialog->CallAfter([&] {
+        composer = std::thread([&] {
+            int answer = 0;
+            const bool ran = frame->RunOnUiThread([&] {
+                dialog->EndModal(wxID_OK);
+                answer = 105;
+            });
+            composed = ran ? answer : 0;
+        });
+    });
     EXPECT_EQ(dialog->ShowModal(), wxID_OK);
     ASSERT_TRUE(WaitFor([&] { return composed.load() != -1; }));
     composer.join();
@@ -256,22 +238,20 @@ TEST_F(FrameTest, NetworkMessagesAreHandledOnTheUserInterfaceThreadAndAnswered) 
 }
 
 TEST_F(FrameTest, CancelledHandOffReturnsWithoutRunningAndLaterOnesAreRefused) {
-    FakeNetSink sink;
-    frame->SetNetMessageSink(&sink);
-    CByteStream stream;
+    std::atomic<int> ran{0};
     std::atomic<int> result{-1};
     // The worker waits: nothing serves the user-interface queue until the
     // cancel.
-    std::thread worker([&] { result = NetReceived(0, 1, &stream); });
+    std::thread worker([&] { result = frame->RunOnUiThread([&] { ++ran; }) ? 1 : 0; });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     frame->CancelUiThreadCalls();
     worker.join();
     EXPECT_EQ(result.load(), 0);
     Pump(50);
-    EXPECT_EQ(sink.received.load(), 0);
-    std::thread([&] { result = NetCompose(0, 1, &stream); }).join();
+    EXPECT_EQ(ran.load(), 0);
+    std::thread([&] { result = frame->RunOnUiThread([&] { ++ran; }) ? 1 : 0; }).join();
     EXPECT_EQ(result.load(), 0);
-    EXPECT_EQ(sink.composed.load(), 0);
+    EXPECT_EQ(ran.load(), 0);
 }
 
 TEST_F(FrameTest, MainMenuAndAcceleratorsCarryTheirTextsAndIds) {

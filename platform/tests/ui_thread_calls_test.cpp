@@ -1,4 +1,4 @@
-#include "foundation/frame/ui_thread_calls.h"
+#include "platform/ui_thread_calls.h"
 
 #include <gtest/gtest.h>
 
