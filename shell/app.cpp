@@ -26,7 +26,7 @@
 #include "foundation/frame/frame_ids.h"
 #include "foundation/frame/main_frame.h"
 #include "foundation/frame/splash_wnd.h"
-#include "shell/net_messages.h"
+#include "network/net_messages.h"
 #include "foundation/frame/app_host.h"
 #include "foundation/settings/settings.h"
 #include "units/unit_host.h"

@@ -17,7 +17,7 @@
 #include "network/network.h"
 #include "platform/instance_channel.h"
 #include "shell/command_line.h"
-#include "shell/data_files.h"
+#include "archive/data_files.h"
 #include "foundation/frame/app_message.h"
 
 class CMainFrame;

@@ -25,7 +25,7 @@
 #include "shell/app.h"
 #include "shell/app_state.h"
 #include "foundation/frame/main_frame.h"
-#include "shell/net_messages.h"
+#include "network/net_messages.h"
 
 namespace {
 

@@ -31,7 +31,7 @@
 #include "network/network.h"
 #include "platform/cp1250.h"
 #include "platform/program_folder.h"
-#include "shell/net_messages.h"
+#include "network/net_messages.h"
 #include "foundation/settings/password_hash.h"
 #include "foundation/settings/settings.h"
 #include "shell/tests/program_installation.h"

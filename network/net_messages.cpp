@@ -1,4 +1,4 @@
-#include "shell/net_messages.h"
+#include "network/net_messages.h"
 
 #include <limits.h>
 #include <stdlib.h>

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/net_messages.h"
+#include "network/net_messages.h"
 
 using namespace netmsg;
 using Bytes = std::vector<BYTE>;

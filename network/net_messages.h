@@ -12,7 +12,7 @@
 
 #include "foundation/byte_stream.h"
 #include "platform/win_types.h"
-#include "shell/data_files.h"
+#include "archive/data_files.h"
 
 namespace netmsg {
 

@@ -1,4 +1,4 @@
-#include "shell/data_files.h"
+#include "archive/data_files.h"
 
 #include <algorithm>
 #include <cctype>
