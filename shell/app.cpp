@@ -21,6 +21,7 @@
 #include "platform/locale_setup.h"
 #include "platform/program_folder.h"
 #include "shell/app_state.h"
+#include "shell/document_lookup.h"
 #include "shell/document_templates.h"
 #include "foundation/frame/app_message.h"
 #include "foundation/frame/frame_ids.h"
@@ -85,35 +86,6 @@ public:
         return nullptr;
     }
 };
-
-bool EqualsNoCase(const std::string& a, const std::string& b) { return wxString::FromUTF8(a).IsSameAs(wxString::FromUTF8(b), false); }
-
-wxDocTemplate* FindTemplate(wxDocManager* manager, const std::string& kind) {
-    for (auto node = manager->GetTemplates().GetFirst(); node; node = node->GetNext()) {
-        auto* t = static_cast<wxDocTemplate*>(node->GetData());
-        if (EqualsNoCase(t->GetDocumentName().ToStdString(wxConvUTF8), kind)) return t;
-    }
-    return nullptr;
-}
-
-wxDocument* FindOpenDocument(wxDocManager* manager, wxDocTemplate* t, const std::string& path) {
-    const wxFileName wanted(wxString::FromUTF8(path));
-    for (auto node = manager->GetDocuments().GetFirst(); node; node = node->GetNext()) {
-        auto* doc = static_cast<wxDocument*>(node->GetData());
-        if (t && doc->GetDocumentTemplate() != t) continue;
-        if (wxFileName(doc->GetFilename()).SameAs(wanted)) return doc;
-    }
-    return nullptr;
-}
-
-void ActivateDocument(wxDocument* doc) {
-    wxView* view = doc->GetFirstView();
-    if (!view || !view->GetFrame()) return;
-    if (auto* w = dynamic_cast<wxWindow*>(view->GetFrame())) {
-        w->SetFocus();
-        w->Raise();
-    }
-}
 
 std::string RecentConfigPath() {
     const wxString folder = wxStandardPaths::Get().GetUserConfigDir();
@@ -185,7 +157,7 @@ bool CZolvantaApp::OnInit() {
     // The documents close, in order, before their windows go with the frame.
     m_pMainFrame->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
         // No network thread may reach a document that is going.
-        StopNetwork();
+        m_net.Stop();
         if (m_pDocManager) m_pDocManager->CloseDocuments(true);
         event.Skip();
     });
@@ -208,7 +180,7 @@ bool CZolvantaApp::OnInit() {
     m_pMainFrame->Show();
     m_tick.Start(250);
     m_bStarted = true;
-    StartNetwork();
+    m_net.Start();
     return true;
 }
 
@@ -227,7 +199,7 @@ void CZolvantaApp::ReopenLastConfiguration(const CZolvantaCommandLineInfo& info)
 
 int CZolvantaApp::OnExit() {
     m_tick.Stop();
-    StopNetwork();
+    m_net.Stop();
     if (m_bStarted) {
         // Documents still open save a pending change before they go.
         if (m_pDocManager) m_pDocManager->CloseDocuments(true);
@@ -258,15 +230,15 @@ wxDocument* CZolvantaApp::OpenDocumentFile(const std::string& path) {
         wxDocTemplate* t = m_pDocManager->FindTemplateForPath(wxString::FromUTF8(path));
         if (!t) return nullptr;
         if (wxDocument* open = FindOpenDocument(m_pDocManager, t, path)) return open;
-        if (!m_pNet) return nullptr;
+        if (!m_net.GetNetwork()) return nullptr;
         const std::string kind = t->GetDocumentName().ToStdString(wxConvUTF8);
         CByteStream stream(TRUE, FALSE, 512);
-        if (EqualsNoCase(kind, kKindGSet) || EqualsNoCase(kind, kKindSet)) {
+        if (IsSetKind(kind)) {
             netmsg::WriteOpenRequest(stream, {path, kind});
-            SendNetMessage(NETMSG_OPEN_REQUEST, &stream);
+            m_net.SendToServer(NETMSG_OPEN_REQUEST, &stream);
         } else {
             netmsg::WriteFileRequest(stream, {path, kind, "", 0});
-            SendNetMessage(NETMSG_FILE_REQUEST, &stream);
+            m_net.SendToServer(NETMSG_FILE_REQUEST, &stream);
         }
         return nullptr;
     }
@@ -275,7 +247,7 @@ wxDocument* CZolvantaApp::OpenDocumentFile(const std::string& path) {
 
 wxDocument* CZolvantaApp::OpenDocumentOfType(const std::string& path, const std::string& kind,
                                              const std::string& replacePath, bool noActivate) {
-    wxDocTemplate* t = FindTemplate(m_pDocManager, kind);
+    wxDocTemplate* t = TemplateOfKind(m_pDocManager, kind);
     if (!t) return nullptr;
     if (g_bClientMode) {
         // The file is on the server, which sends it back.
@@ -286,7 +258,7 @@ wxDocument* CZolvantaApp::OpenDocumentOfType(const std::string& path, const std:
         }
         CByteStream stream(TRUE, FALSE, 512);
         netmsg::WriteFileRequest(stream, {path, kind, replacePath, static_cast<BYTE>(noActivate ? 1 : 0)});
-        SendNetMessage(NETMSG_FILE_REQUEST, &stream);
+        m_net.SendToServer(NETMSG_FILE_REQUEST, &stream);
         return open;
     }
     struct stat st{};
@@ -314,7 +286,7 @@ wxDocument* CZolvantaApp::OpenDocumentOfType(const std::string& path, const std:
         return nullptr;
     }
     m_pDocManager->AddFileToHistory(wxString::FromUTF8(full));
-    if (EqualsNoCase(kind, kKindGSet) || EqualsNoCase(kind, kKindSet)) NotifyConfigurationsChanged();
+    if (IsSetKind(kind)) m_net.NotifyConfigurationsChanged();
     if (!noActivate) ActivateDocument(doc);
     return doc;
 }
@@ -345,7 +317,7 @@ bool CZolvantaApp::FindUnitName(const std::string& configName, WORD address, std
 void CZolvantaApp::CheckDataFolder() {
     if (m_dataFolder.Poll(platform::GetTickCount())) {
         BroadcastReload();
-        if (m_pNet && !g_bClientMode) m_pNet->NotifyAll(NETPEND_FILE_LISTS);
+        m_net.NotifyFileListsChanged();
     }
 }
 
@@ -367,7 +339,7 @@ void CZolvantaApp::BroadcastReload() {
 void CZolvantaApp::OnDocumentOpened(wxDocument* doc) {
     if (!doc->GetDocumentTemplate()) return;
     const std::string kind = doc->GetDocumentTemplate()->GetDocumentName().ToStdString(wxConvUTF8);
-    if (EqualsNoCase(kind, kKindGSet) || EqualsNoCase(kind, kKindSet)) NotifyConfigurationsChanged();
+    if (IsSetKind(kind)) m_net.NotifyConfigurationsChanged();
 }
 
 void CZolvantaApp::IdlePass() {

@@ -1,10 +1,11 @@
-// The application's side of the network sharing: start and end of the
-// network object, and every message composed and handled on the
-// user-interface thread.
+#include "shell/net_sharing.h"
+
+#include <wx/docview.h>
 #include <wx/filename.h>
 #include <wx/wx.h>
 
 #include <fcntl.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,65 +13,31 @@
 #include <cstring>
 
 #include "archive/data_archiver.h"
+#include "archive/data_files.h"
 #include "config/g_kavrel_set_doc.h"
 #include "config/gui/set_document.h"
 #include "config/net_sections.h"
 #include "foundation/archive.h"
+#include "foundation/frame/app_message.h"
+#include "foundation/frame/main_frame.h"
+#include "foundation/memory_file.h"
 #include "foundation/settings/password_hash.h"
 #include "foundation/settings/settings.h"
-#include "foundation/memory_file.h"
 #include "foundation/window_messages.h"
 #include "network/net_log.h"
-#include "platform/program_folder.h"
-#include "shell/app.h"
-#include "shell/app_state.h"
-#include "foundation/frame/main_frame.h"
 #include "network/net_messages.h"
+#include "platform/program_folder.h"
+#include "shell/app_state.h"
+#include "shell/document_lookup.h"
 
 namespace {
 
 constexpr unsigned kIdsNetStartFailed = 58211;
 
-bool IsSetKind(const std::string& kind) {
-    return wxString::FromUTF8(kind).IsSameAs(kKindGSet, false) || wxString::FromUTF8(kind).IsSameAs(kKindSet, false);
-}
-
-std::string KindOf(wxDocument* doc) {
-    wxDocTemplate* t = doc->GetDocumentTemplate();
-    return t ? t->GetDocumentName().ToStdString(wxConvUTF8) : std::string();
-}
-
-std::string PathOf(wxDocument* doc) {
-    const wxString path = doc->GetFilename();
-    return (path.empty() ? doc->GetTitle() : path).ToStdString(wxConvUTF8);
-}
-
-wxDocTemplate* TemplateOfKind(wxDocManager* manager, const std::string& kind) {
-    for (auto node = manager->GetTemplates().GetFirst(); node; node = node->GetNext()) {
-        auto* t = static_cast<wxDocTemplate*>(node->GetData());
-        if (t->GetDocumentName().IsSameAs(wxString::FromUTF8(kind), false)) return t;
-    }
-    return nullptr;
-}
-
-wxDocument* OpenDocumentOf(wxDocManager* manager, wxDocTemplate* t, const std::string& path) {
-    const wxFileName wanted(wxString::FromUTF8(path));
-    for (auto node = manager->GetDocuments().GetFirst(); node; node = node->GetNext()) {
-        auto* doc = static_cast<wxDocument*>(node->GetData());
-        if (t && doc->GetDocumentTemplate() != t) continue;
-        if (wxFileName(doc->GetFilename()).SameAs(wanted) || PathOf(doc) == path) return doc;
-    }
-    return nullptr;
-}
-
-void Activate(wxDocument* doc, CMainFrame* frame) {
-    wxView* view = doc->GetFirstView();
-    if (view && view->GetFrame())
-        if (auto* w = dynamic_cast<wxWindow*>(view->GetFrame())) {
-            w->SetFocus();
-            w->Raise();
-        }
-    if (frame) frame->Raise();
+// Brings a document received from the server to the front.
+void Activate(wxDocument* doc) {
+    ActivateDocument(doc);
+    if (CMainFrame* frame = CMainFrame::Get()) frame->Raise();
 }
 
 void LogRefused(WORD connection, const std::string& what) {
@@ -101,14 +68,14 @@ bool ReadWholeFile(const std::string& path, std::size_t limit, std::vector<BYTE>
 // ---------------------------------------------------------------------------
 // Start and end
 
-void CZolvantaApp::StartNetwork() {
+void CNetSharing::Start() {
     NetSettings settings;
-    settings.nPort = m_settings.nNetPort;
+    settings.nPort = m_host.GetSettings().nNetPort;
     settings.nFlags = g_bClientMode ? 0 : NETFLAG_SERVER;
-    settings.nClientSlots = NetClientSlotsFromSetting(m_settings.dNetClientLimit);
-    settings.nProtocol = static_cast<DWORD>(m_settings.nNetProtocol);
-    settings.strServerAddress = m_settings.strServerAddress;
-    settings.strPermittedClients = m_settings.strPermittedClients;
+    settings.nClientSlots = NetClientSlotsFromSetting(m_host.GetSettings().dNetClientLimit);
+    settings.nProtocol = static_cast<DWORD>(m_host.GetSettings().nNetProtocol);
+    settings.strServerAddress = m_host.GetSettings().strServerAddress;
+    settings.strPermittedClients = m_host.GetSettings().strPermittedClients;
     m_pNet = std::make_unique<CNetwork>(this);
     if (g_bClientMode)
         g_dataArchiver.SetEventForwarder([this](const std::string& name, WORD source, WORD code, WORD param) {
@@ -118,18 +85,18 @@ void CZolvantaApp::StartNetwork() {
         wxDocument* except = nullptr;
         for (CSetDocAdapter* set : OpenSets())
             if (&set->Core() == source) except = set;
-        UpdateAllDocuments(except, hint);
+        m_host.UpdateAllDocuments(except, hint);
     });
     if (!m_pNet->Open(&settings)) {
         PostToMainFrame(WM_FRAME_WARNING, 0, kIdsNetStartFailed - 1000);
         return;
     }
-    const WORD count = GetNetClientCount();
+    const WORD count = GetClientCount();
     for (CSetDocAdapter* set : OpenSets()) set->Core().SetClientCount(count);
     PostToMainFrame(WM_NET_CLIENT_COUNT, count, 0);
 }
 
-void CZolvantaApp::StopNetwork() {
+void CNetSharing::Stop() {
     if (!m_pNet) return;
     g_dataArchiver.SetEventForwarder({});
     m_pNet->Close();
@@ -137,36 +104,42 @@ void CZolvantaApp::StopNetwork() {
     SetOtherDocumentsUpdater({});
 }
 
-WORD CZolvantaApp::GetNetClientCount() const {
+WORD CNetSharing::GetClientCount() const {
     return m_pNet ? static_cast<WORD>(m_pNet->GetSlotCount()) : 0;
 }
 
-BOOL CZolvantaApp::SendNetMessage(WORD type, CByteStream* stream) {
+BOOL CNetSharing::SendToServer(WORD type, CByteStream* stream) {
     return m_pNet ? m_pNet->SendToServer(type, stream) : FALSE;
 }
 
-void CZolvantaApp::NotifyConfigurationsChanged() {
+CNetSharing::~CNetSharing() { Stop(); }
+
+void CNetSharing::NotifyConfigurationsChanged() {
     if (m_pNet && !g_bClientMode) m_pNet->NotifyAll(NETPEND_CONFIGURATIONS);
 }
 
-std::vector<CSetDocAdapter*> CZolvantaApp::OpenSets() {
+void CNetSharing::NotifyFileListsChanged() {
+    if (m_pNet && !g_bClientMode) m_pNet->NotifyAll(NETPEND_FILE_LISTS);
+}
+
+std::vector<CSetDocAdapter*> CNetSharing::OpenSets() {
     std::vector<CSetDocAdapter*> sets;
-    if (!m_pDocManager) return sets;
-    for (auto node = m_pDocManager->GetDocuments().GetFirst(); node; node = node->GetNext())
+    if (!Docs()) return sets;
+    for (auto node = Docs()->GetDocuments().GetFirst(); node; node = node->GetNext())
         if (auto* set = dynamic_cast<CSetDocAdapter*>(static_cast<wxDocument*>(node->GetData())))
             if (IsSetKind(KindOf(set))) sets.push_back(set);
     return sets;
 }
 
-CSetDocAdapter* CZolvantaApp::FindOpenSet(const std::string& path, const std::string& kind) {
-    wxDocTemplate* t = TemplateOfKind(m_pDocManager, kind);
+CSetDocAdapter* CNetSharing::FindOpenSet(const std::string& path, const std::string& kind) {
+    wxDocTemplate* t = TemplateOfKind(Docs(), kind);
     if (!t || !IsSetKind(kind)) return nullptr;
-    return dynamic_cast<CSetDocAdapter*>(OpenDocumentOf(m_pDocManager, t, path));
+    return dynamic_cast<CSetDocAdapter*>(FindOpenDocument(Docs(), t, path, true));
 }
 
-std::vector<std::string> CZolvantaApp::RecentFiles() const {
+std::vector<std::string> CNetSharing::RecentFiles() const {
     std::vector<std::string> recent;
-    wxFileHistory* history = m_pDocManager ? m_pDocManager->GetFileHistory() : nullptr;
+    wxFileHistory* history = Docs() ? Docs()->GetFileHistory() : nullptr;
     for (size_t i = 0; history && i < history->GetCount(); ++i)
         recent.push_back(history->GetHistoryFile(i).ToStdString(wxConvUTF8));
     return recent;
@@ -175,24 +148,24 @@ std::vector<std::string> CZolvantaApp::RecentFiles() const {
 // ---------------------------------------------------------------------------
 // INetHost
 
-void CZolvantaApp::QueueToUiThread(std::function<void()> task) { CallAfter(std::move(task)); }
+void CNetSharing::QueueToUiThread(std::function<void()> task) { wxTheApp->CallAfter(std::move(task)); }
 
-void CZolvantaApp::NotifyClientConnected(WORD index) {
+void CNetSharing::NotifyClientConnected(WORD index) {
     PostToMainFrame(WM_NET_CLIENT_CONNECTED, index, 0);
-    CallAfter([this, index] {
+    wxTheApp->CallAfter([this, index] {
         for (CSetDocAdapter* set : OpenSets()) set->Core().OnClientConnected(index);
     });
 }
 
-void CZolvantaApp::PostWarning(unsigned textId) { PostToMainFrame(WM_FRAME_WARNING, 0, static_cast<LPARAM>(textId) - 1000); }
+void CNetSharing::PostWarning(unsigned textId) { PostToMainFrame(WM_FRAME_WARNING, 0, static_cast<LPARAM>(textId) - 1000); }
 
-void CZolvantaApp::CloseAllDocuments() {
-    CallAfter([this] {
-        if (m_pDocManager) m_pDocManager->CloseDocuments(true);
+void CNetSharing::CloseAllDocuments() {
+    wxTheApp->CallAfter([this] {
+        if (Docs()) Docs()->CloseDocuments(true);
     });
 }
 
-int CZolvantaApp::ComposeNetMessage(WORD connection, DWORD type, CByteStream* stream) {
+int CNetSharing::ComposeNetMessage(WORD connection, DWORD type, CByteStream* stream) {
     switch (type) {
     case NETMSG_CONFIGURATIONS: WriteOpenConfigurations(stream); return TRUE;
     case NETMSG_FILE_LISTS: WriteDataFileLists(stream); return TRUE;
@@ -202,7 +175,7 @@ int CZolvantaApp::ComposeNetMessage(WORD connection, DWORD type, CByteStream* st
     }
 }
 
-int CZolvantaApp::HandleNetMessage(WORD connection, DWORD type, CByteStream* stream) {
+int CNetSharing::HandleNetMessage(WORD connection, DWORD type, CByteStream* stream) {
     const bool server = !g_bClientMode;
     if (!netmsg::AcceptedByRole(server, type)) {
         LogRefused(connection, "message type " + std::to_string(type) + (server ? " from a client" : " from the server"));
@@ -233,7 +206,7 @@ int CZolvantaApp::HandleNetMessage(WORD connection, DWORD type, CByteStream* str
 // ---------------------------------------------------------------------------
 // Composers
 
-void CZolvantaApp::WriteOpenConfigurations(CByteStream* stream) {
+void CNetSharing::WriteOpenConfigurations(CByteStream* stream) {
     netmsg::ConfigurationsWriter writer(*stream);
     for (CSetDocAdapter* set : OpenSets()) {
         writer.BeginRecord(PathOf(set), KindOf(set));
@@ -258,9 +231,9 @@ void CZolvantaApp::WriteOpenConfigurations(CByteStream* stream) {
     writer.Finish();
 }
 
-void CZolvantaApp::WriteDataFileLists(CByteStream* stream) { netmsg::WriteDataFileLists(*stream, DataFiles()); }
+void CNetSharing::WriteDataFileLists(CByteStream* stream) { netmsg::WriteDataFileLists(*stream, m_host.DataFiles()); }
 
-BOOL CZolvantaApp::WriteDocumentChange(WORD connection, CByteStream* stream) {
+BOOL CNetSharing::WriteDocumentChange(WORD connection, CByteStream* stream) {
     for (CSetDocAdapter* set : OpenSets()) {
         const UINT start = stream->GetPosition();
         netmsg::WriteSectionHead(*stream, PathOf(set), KindOf(set));
@@ -272,21 +245,21 @@ BOOL CZolvantaApp::WriteDocumentChange(WORD connection, CByteStream* stream) {
     return FALSE;
 }
 
-void CZolvantaApp::WriteAdminPassword(CByteStream* stream) { netmsg::WritePassword(*stream, m_settings.strAdminPassword); }
+void CNetSharing::WriteAdminPassword(CByteStream* stream) { netmsg::WritePassword(*stream, m_host.GetSettings().strAdminPassword); }
 
-BOOL CZolvantaApp::DeleteDataFile(int kind, const std::string& name, WORD year, WORD month) {
+BOOL CNetSharing::DeleteDataFile(int kind, const std::string& name, WORD year, WORD month) {
     if (g_bClientMode) {
         if (!m_pNet) return FALSE;
         CByteStream stream(TRUE, FALSE, 256);
         netmsg::WriteDeleteRequest(stream, {static_cast<WORD>(kind), name, year, month});
-        return SendNetMessage(NETMSG_DELETE_FILE, &stream);
+        return SendToServer(NETMSG_DELETE_FILE, &stream);
     }
     const std::string file = netmsg::MonthlyFileName(kind, name, year, month);
     if (file.empty()) return FALSE;
-    return unlink((DataFolder() + "/" + file).c_str()) == 0;
+    return unlink((m_host.DataFolder() + "/" + file).c_str()) == 0;
 }
 
-BOOL CZolvantaApp::ForwardEvent(const std::string& name, WORD source, WORD code, WORD param) {
+BOOL CNetSharing::ForwardEvent(const std::string& name, WORD source, WORD code, WORD param) {
     if (!m_pNet) return FALSE;
     CByteStream stream(TRUE, FALSE, 128);
     netmsg::WriteEvent(stream, {name, source, code, param});
@@ -296,7 +269,7 @@ BOOL CZolvantaApp::ForwardEvent(const std::string& name, WORD source, WORD code,
 // ---------------------------------------------------------------------------
 // Handlers
 
-bool CZolvantaApp::LoadSetFromBytes(CSetDocAdapter* set, const std::string& path, const BYTE* data, UINT length) {
+bool CNetSharing::LoadSetFromBytes(CSetDocAdapter* set, const std::string& path, const BYTE* data, UINT length) {
     CByteStream bytes(const_cast<BYTE*>(data), length, FALSE);
     CMemoryFile file(&bytes);
     file.SetFileName(path);
@@ -309,24 +282,24 @@ bool CZolvantaApp::LoadSetFromBytes(CSetDocAdapter* set, const std::string& path
     } catch (const CException&) {
         ok = false;
     }
-    core.SetClientCount(GetNetClientCount());
+    core.SetClientCount(GetClientCount());
     core.SetPathName(path);
     set->SetFilename(wxString::FromUTF8(path), true);
     set->SetDocumentTitle(wxFileName(wxString::FromUTF8(path)).GetFullName());
-    m_pDocManager->AddFileToHistory(wxString::FromUTF8(path));
+    Docs()->AddFileToHistory(wxString::FromUTF8(path));
     set->Modify(false);
     set->wxDocument::UpdateAllViews();
     return ok;
 }
 
-void CZolvantaApp::ReadOpenConfigurations(CByteStream* stream) {
+void CNetSharing::ReadOpenConfigurations(CByteStream* stream) {
     std::vector<netmsg::ConfigurationRecord> records;
     const bool whole = netmsg::ReadConfigurations(*stream, &records);
     for (const auto& record : records) {
-        wxDocTemplate* t = TemplateOfKind(m_pDocManager, record.kind);
+        wxDocTemplate* t = TemplateOfKind(Docs(), record.kind);
         if (!t || !IsSetKind(record.kind)) continue;
         bool created = false;
-        auto* set = dynamic_cast<CSetDocAdapter*>(OpenDocumentOf(m_pDocManager, t, record.path));
+        auto* set = dynamic_cast<CSetDocAdapter*>(FindOpenDocument(Docs(), t, record.path, true));
         if (!set) {
             set = dynamic_cast<CSetDocAdapter*>(t->CreateDocument(wxString(), wxDOC_NEW | wxDOC_SILENT));
             created = set != nullptr;
@@ -334,25 +307,25 @@ void CZolvantaApp::ReadOpenConfigurations(CByteStream* stream) {
         if (!set) continue;
         if (!LoadSetFromBytes(set, record.path, stream->GetBuffer() + record.dataOffset, record.dataLength))
             NetLogText(0, ("Configuration not read whole: " + record.path).c_str());
-        if (created) Activate(set, m_pMainFrame);
+        if (created) Activate(set);
     }
     if (!whole) LogRefused(0, "configurations message with a bad record");
 }
 
-void CZolvantaApp::ReadDataFileLists(CByteStream* stream) {
-    if (!netmsg::ReadDataFileLists(*stream, &DataFiles())) LogRefused(0, "data-file lists with a bad count");
-    BroadcastReload();
+void CNetSharing::ReadDataFileLists(CByteStream* stream) {
+    if (!netmsg::ReadDataFileLists(*stream, &m_host.DataFiles())) LogRefused(0, "data-file lists with a bad count");
+    m_host.BroadcastReload();
 }
 
-void CZolvantaApp::SendRequestedFile(WORD connection, CByteStream* stream) {
+void CNetSharing::SendRequestedFile(WORD connection, CByteStream* stream) {
     netmsg::FileRequest request;
     if (!netmsg::ReadFileRequest(*stream, &request)) return;
     std::vector<BYTE> content;
     std::string full;
-    bool allowed = netmsg::IsListedDataFile(DataFiles(), DataFolder(), request.path);
+    bool allowed = netmsg::IsListedDataFile(m_host.DataFiles(), m_host.DataFolder(), request.path);
     if (!allowed)
-        if (wxDocTemplate* t = TemplateOfKind(m_pDocManager, request.kind))
-            allowed = IsSetKind(request.kind) && OpenDocumentOf(m_pDocManager, t, request.path) != nullptr;
+        if (wxDocTemplate* t = TemplateOfKind(Docs(), request.kind))
+            allowed = IsSetKind(request.kind) && FindOpenDocument(Docs(), t, request.path, true) != nullptr;
     bool found = false;
     if (allowed) {
         char buffer[PATH_MAX];
@@ -366,17 +339,17 @@ void CZolvantaApp::SendRequestedFile(WORD connection, CByteStream* stream) {
     if (m_pNet) m_pNet->SendTo(connection, NETMSG_FILE_DATA, &reply);
 }
 
-void CZolvantaApp::ReceiveFile(CByteStream* stream) {
+void CNetSharing::ReceiveFile(CByteStream* stream) {
     netmsg::FileReply reply;
     if (!netmsg::ReadFileReply(*stream, &reply)) {
         LogRefused(0, "file reply with a bad length");
         return;
     }
     if (reply.content.empty()) return;
-    wxDocTemplate* t = TemplateOfKind(m_pDocManager, reply.request.kind);
+    wxDocTemplate* t = TemplateOfKind(Docs(), reply.request.kind);
     if (!t) return;
-    wxDocument* doc = OpenDocumentOf(m_pDocManager, t, reply.serverPath);
-    if (!doc && !reply.request.refillPath.empty()) doc = OpenDocumentOf(m_pDocManager, t, reply.request.refillPath);
+    wxDocument* doc = FindOpenDocument(Docs(), t, reply.serverPath, true);
+    if (!doc && !reply.request.refillPath.empty()) doc = FindOpenDocument(Docs(), t, reply.request.refillPath, true);
     if (IsSetKind(reply.request.kind)) {
         if (!doc) doc = t->CreateDocument(wxString(), wxDOC_NEW | wxDOC_SILENT);
         if (auto* set = dynamic_cast<CSetDocAdapter*>(doc))
@@ -408,21 +381,21 @@ void CZolvantaApp::ReceiveFile(CByteStream* stream) {
         doc->Modify(false);
         doc->UpdateAllViews();
     }
-    if (doc && !reply.request.noActivate) Activate(doc, m_pMainFrame);
+    if (doc && !reply.request.noActivate) Activate(doc);
 }
 
-void CZolvantaApp::OnNetDeleteFile(WORD connection, CByteStream* stream) {
+void CNetSharing::OnNetDeleteFile(WORD connection, CByteStream* stream) {
     netmsg::DeleteRequest request;
     if (!netmsg::ReadDeleteRequest(*stream, &request)) return;
     if (!netmsg::IsSafeConfigName(request.name) ||
-        !netmsg::FindListedFile(DataFiles(), request.kind, request.name, request.year, request.month)) {
+        !netmsg::FindListedFile(m_host.DataFiles(), request.kind, request.name, request.year, request.month)) {
         LogRefused(connection, "delete request for " + request.name);
         return;
     }
     DeleteDataFile(request.kind, request.name, request.year, request.month);
 }
 
-void CZolvantaApp::ReadDocumentChange(WORD connection, CByteStream* stream) {
+void CNetSharing::ReadDocumentChange(WORD connection, CByteStream* stream) {
     std::string path, kind;
     if (!netmsg::ReadSectionHead(*stream, &path, &kind)) return;
     CSetDocAdapter* set = FindOpenSet(path, kind);
@@ -436,7 +409,7 @@ void CZolvantaApp::ReadDocumentChange(WORD connection, CByteStream* stream) {
         LogRefused(connection, "unit list from a client for " + path);
 }
 
-void CZolvantaApp::ReadAdminPassword(WORD connection, CByteStream* stream) {
+void CNetSharing::ReadAdminPassword(WORD connection, CByteStream* stream) {
     std::string hash;
     if (!netmsg::ReadPassword(*stream, &hash)) return;
     // Only a salted hash is ever taken: a peer that sent a password in the
@@ -445,12 +418,12 @@ void CZolvantaApp::ReadAdminPassword(WORD connection, CByteStream* stream) {
         LogRefused(connection, "administrator password that is not a hash");
         return;
     }
-    m_settings.strAdminPassword = hash;
-    m_settings.bConfigDirty = true;
+    m_host.GetSettings().strAdminPassword = hash;
+    m_host.GetSettings().bConfigDirty = true;
     if (m_pNet) m_pNet->SetPending(connection, NETPEND_ADMIN_PASSWORD, TRUE, TRUE);
 }
 
-void CZolvantaApp::OnNetEvent(WORD connection, CByteStream* stream) {
+void CNetSharing::OnNetEvent(WORD connection, CByteStream* stream) {
     netmsg::EventMessage event;
     if (!netmsg::ReadEvent(*stream, &event)) return;
     bool open = false;
@@ -464,18 +437,18 @@ void CZolvantaApp::OnNetEvent(WORD connection, CByteStream* stream) {
     g_dataArchiver.LogEvent(event.name.c_str(), event.source, event.code, event.param);
 }
 
-void CZolvantaApp::OnNetOpenFile(WORD connection, CByteStream* stream) {
+void CNetSharing::OnNetOpenFile(WORD connection, CByteStream* stream) {
     netmsg::DocumentRef ref;
     if (!netmsg::ReadOpenRequest(*stream, &ref)) return;
     if (!IsSetKind(ref.kind) ||
-        !netmsg::IsOpenableConfiguration(ref.path, platform::ProgramFolder(), DataFolder(), RecentFiles())) {
+        !netmsg::IsOpenableConfiguration(ref.path, platform::ProgramFolder(), m_host.DataFolder(), RecentFiles())) {
         LogRefused(connection, "open request for " + ref.path);
         return;
     }
-    OpenDocumentFile(ref.path);
+    m_host.OpenDocumentFile(ref.path);
 }
 
-void CZolvantaApp::OnNetWriteAll(CByteStream* stream) {
+void CNetSharing::OnNetWriteAll(CByteStream* stream) {
     netmsg::DocumentRef ref;
     if (!netmsg::ReadWriteAll(*stream, &ref)) return;
     CSetDocAdapter* set = FindOpenSet(ref.path, ref.kind);
