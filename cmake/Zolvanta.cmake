@@ -4,8 +4,8 @@
 # compiled against the shared precompiled header.
 function(zolvanta_gui_library name)
   add_library(${name} STATIC ${ARGN})
-  target_link_libraries(${name} PUBLIC zolvanta_wx)
-  target_precompile_headers(${name} REUSE_FROM zolvanta_wxpch)
+  target_link_libraries(${name} PUBLIC wx_gui)
+  target_precompile_headers(${name} REUSE_FROM wxpch_gui)
 endfunction()
 
 # zolvanta_test(name LABEL label [GUI] [TIMEOUT s] SOURCES ... LIBS ...)
@@ -19,8 +19,8 @@ function(zolvanta_test name)
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(T_GUI)
-    target_link_libraries(${name} PRIVATE ${T_LIBS} zolvanta_gui_test_main)
-    target_precompile_headers(${name} REUSE_FROM zolvanta_wxpch)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} testsupport_gui)
+    target_precompile_headers(${name} REUSE_FROM wxpch_gui)
     add_test(NAME ${name}
              COMMAND ${CMAKE_SOURCE_DIR}/tools/with-xvfb.sh $<TARGET_FILE:${name}>)
   else()
