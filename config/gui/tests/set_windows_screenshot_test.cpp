@@ -7,7 +7,7 @@
 #include <wx/filename.h>
 #include <wx/wx.h>
 
-#include "foundation/frame/tests/frame_test_support.h"
+#include "config/gui/tests/set_frame_test_support.h"
 
 using namespace frame_test;
 
@@ -25,7 +25,7 @@ wxImage Grab(wxWindow* w) {
 
 }  // namespace
 
-TEST_F(FrameTest, ScreenshotOfTheMainWindowWithTwoSetWindows) {
+TEST_F(SetFrameTest, ScreenshotOfTheMainWindowWithTwoSetWindows) {
     CMDIChildFrame* g = OpenChild(frame, IDR_TOOLBAR_GSET, U("Rodinný dům.gsf"));
     CMDIChildFrame* older = OpenChild(frame, IDR_TOOLBAR_SET, U("Chata.ksf"));
     ViewOf(g)->SetBackgroundColour(wxColour(255, 250, 235));
