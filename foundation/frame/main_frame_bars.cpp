@@ -1,6 +1,8 @@
 // The main frame's own bars: what it shows while no child window is active.
 #include <wx/menu.h>
 
+#include <initializer_list>
+
 #include "foundation/frame/frame_ids.h"
 #include "foundation/frame/main_frame.h"
 #include "foundation/frame/tool_buttons.h"
@@ -15,42 +17,49 @@ wxString MenuText(unsigned n) {
     return wxString::FromUTF8(s.data(), s.size());
 }
 
+// An item of a menu: command 0 is a separator; the text is menu text n.
+struct MenuItem {
+    int command;
+    unsigned text;
+    wxItemKind kind = wxITEM_NORMAL;
+};
+
+wxMenu* BuildMenu(std::initializer_list<MenuItem> items) {
+    auto* menu = new wxMenu;
+    for (const MenuItem& item : items) {
+        if (item.command == 0)
+            menu->AppendSeparator();
+        else
+            menu->Append(WxId(item.command), MenuText(item.text), wxEmptyString, item.kind);
+    }
+    return menu;
+}
+
 wxMenuBar* BuildMainMenu() {
     auto* bar = new wxMenuBar;
-    auto* file = new wxMenu;
-    file->Append(WxId(ID_FILE_NEW), MenuText(1));
-    file->Append(WxId(ID_FILE_OPEN), MenuText(2));
-    file->AppendSeparator();
-    file->Append(WxId(ID_FILE_OPEN_ARCHIVE), MenuText(3));
-    file->Append(WxId(ID_FILE_OPEN_EVENTS), MenuText(4));
-    file->AppendSeparator();
-    file->Append(WxId(ID_FILE_PRINT_SETUP), MenuText(5));
-    file->AppendSeparator();
-    file->Append(WxId(ID_FILE_MRU_FILE1), MenuText(6));
-    file->AppendSeparator();
-    file->Append(WxId(ID_APP_EXIT), MenuText(7));
-    bar->Append(file, MenuText(0));
-
-    auto* settings = new wxMenu;
-    settings->Append(WxId(ID_SETTINGS_DISPLAY), MenuText(101));
-    settings->Append(WxId(ID_SETTINGS_GENERAL), MenuText(102));
-    settings->Append(WxId(ID_SETTINGS_FONT), MenuText(103));
-    settings->AppendSeparator();
-    settings->Append(WxId(ID_SETTINGS_NETWORK), MenuText(104));
-    settings->AppendSeparator();
-    settings->Append(WxId(ID_SETTINGS_ADMIN), MenuText(105));
-    bar->Append(settings, MenuText(100));
-
-    auto* panels = new wxMenu;
-    panels->AppendCheckItem(WxId(ID_VIEW_TOOLBAR), MenuText(201));
-    panels->AppendCheckItem(WxId(ID_VIEW_STATUS_BAR), MenuText(202));
-    bar->Append(panels, MenuText(200));
-
-    auto* help = new wxMenu;
-    help->Append(WxId(ID_HELP_FINDER), MenuText(301));
-    help->AppendSeparator();
-    help->Append(WxId(ID_APP_ABOUT), MenuText(302));
-    bar->Append(help, MenuText(300));
+    bar->Append(BuildMenu({{ID_FILE_NEW, 1},
+                           {ID_FILE_OPEN, 2},
+                           {0, 0},
+                           {ID_FILE_OPEN_ARCHIVE, 3},
+                           {ID_FILE_OPEN_EVENTS, 4},
+                           {0, 0},
+                           {ID_FILE_PRINT_SETUP, 5},
+                           {0, 0},
+                           {ID_FILE_MRU_FILE1, 6},
+                           {0, 0},
+                           {ID_APP_EXIT, 7}}),
+                MenuText(0));
+    bar->Append(BuildMenu({{ID_SETTINGS_DISPLAY, 101},
+                           {ID_SETTINGS_GENERAL, 102},
+                           {ID_SETTINGS_FONT, 103},
+                           {0, 0},
+                           {ID_SETTINGS_NETWORK, 104},
+                           {0, 0},
+                           {ID_SETTINGS_ADMIN, 105}}),
+                MenuText(100));
+    bar->Append(BuildMenu({{ID_VIEW_TOOLBAR, 201, wxITEM_CHECK}, {ID_VIEW_STATUS_BAR, 202, wxITEM_CHECK}}),
+                MenuText(200));
+    bar->Append(BuildMenu({{ID_HELP_FINDER, 301}, {0, 0}, {ID_APP_ABOUT, 302}}), MenuText(300));
     return bar;
 }
 
