@@ -4,6 +4,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/wx.h>
 
 #include <chrono>
@@ -94,6 +96,17 @@ inline void ExpectToolBarOf(CMainFrame* frame, UINT toolBarId) {
     const CWindowBars* bars = FindWindowBars(toolBarId);
     ASSERT_NE(bars, nullptr);
     EXPECT_EQ(frame->GetToolBarCommands(), bars->Commands());
+}
+
+// What the screen shows of a window, as an image.
+inline wxImage Grab(wxWindow* w) {
+    const wxRect r = w->GetScreenRect();
+    wxBitmap shot(r.width, r.height);
+    wxMemoryDC mem(shot);
+    wxScreenDC screen;
+    mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
+    mem.SelectObject(wxNullBitmap);
+    return shot.ConvertToImage();
 }
 
 inline CountingView* ViewOf(CMDIChildFrame* child) { return dynamic_cast<CountingView*>(child->FindWindow("view")); }
