@@ -37,8 +37,6 @@ public:
     unsigned GetDocId() const { return m_nDocId; }
     // The open document of an id, or nullptr (user-interface thread).
     static CSetDocAdapter* FromId(unsigned id);
-    // The toolbar of the document's windows: 129 G family, 130 older.
-    virtual unsigned ToolBarId() const = 0;
 
     // wxDocument
     bool OnNewDocument() override;
@@ -90,7 +88,6 @@ class CGSetDocAdapter : public CSetDocAdapter {
 public:
     CGSetDocAdapter();
     CGKavrelSetDoc& Set();
-    unsigned ToolBarId() const override { return 129; }
     bool FindUnitName(WORD address, std::string* name, std::vector<std::string>* roomNames) override;
 
 protected:
@@ -104,7 +101,6 @@ class CKSetDocAdapter : public CSetDocAdapter {
 public:
     CKSetDocAdapter();
     CKavrelSetDoc& Set();
-    unsigned ToolBarId() const override { return 130; }
     bool FindUnitName(WORD address, std::string* name, std::vector<std::string>* roomNames) override;
 
 private:

@@ -5,10 +5,12 @@
 #include <wx/stattext.h>
 
 #include "config/gui/set_document.h"
+#include "config/gui/set_window_bars.h"
 #include "config/unit_set_doc.h"
 #include "res/string_table.h"
 #include "foundation/frame/main_frame.h"
 #include "foundation/frame/mdi_child.h"
+#include "foundation/frame/window_doc_template.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CSetView, wxView);
 
@@ -22,7 +24,7 @@ bool CSetView::OnCreate(wxDocument* doc, long flags) {
     CMainFrame* main = CMainFrame::Get();
     if (!set || !main) return false;
     auto* frame = new CSetChildFrame(doc, this, main, wxID_ANY, doc->GetUserReadableName());
-    frame->SetToolBarId(set->ToolBarId());
+    CWindowDocTemplate::ApplyBars(doc, frame);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     m_pText = new wxStaticText(frame, wxID_ANY, wxEmptyString);
     sizer->Add(m_pText, 0, wxALL, 12);
@@ -57,8 +59,8 @@ bool CSetView::OnClose(bool deleteWindow) {
 }
 
 void RegisterSetDocumentTemplates(wxDocManager& manager) {
-    new wxDocTemplate(&manager, "GKavrel Set Files (*.gsf)", "*.gsf", wxEmptyString, "gsf", "GKavrelSet",
-                      "GKavrelSet", CLASSINFO(CGSetDocAdapter), CLASSINFO(CSetView));
-    new wxDocTemplate(&manager, "Kavrel Set Files (*.ksf)", "*.ksf", wxEmptyString, "ksf", "KavrelSet", "KavrelSet",
-                      CLASSINFO(CKSetDocAdapter), CLASSINFO(CSetView));
+    new CWindowDocTemplate(&manager, "GKavrel Set Files (*.gsf)", "*.gsf", wxEmptyString, "gsf", "GKavrelSet",
+                           "GKavrelSet", CLASSINFO(CGSetDocAdapter), CLASSINFO(CSetView), GSetWindowBars());
+    new CWindowDocTemplate(&manager, "Kavrel Set Files (*.ksf)", "*.ksf", wxEmptyString, "ksf", "KavrelSet",
+                           "KavrelSet", CLASSINFO(CKSetDocAdapter), CLASSINFO(CSetView), KSetWindowBars());
 }

@@ -32,5 +32,5 @@ private:
 
 class wxDocManager;
 // The templates of the two unit-set kinds, in their order (129 G family,
-// 130 older family).
+// 130 older family), each with the bars of its window.
 void RegisterSetDocumentTemplates(wxDocManager& manager);

@@ -23,6 +23,7 @@
 #include "foundation/frame/mdi_child.h"
 #include "foundation/frame/mdi_client.h"
 #include "foundation/frame/splash_wnd.h"
+#include "foundation/frame/window_bars.h"
 #include "foundation/frame/window_tab_bar.h"
 
 namespace frame_registry {
@@ -56,173 +57,16 @@ bool IsFallbackPane(int id) {
            id == ID_INDICATOR_OPERATION || id == ID_INDICATOR_COUNTS;
 }
 
-// The picture of a toolbar button: res/bitmaps/frame_tb_<name>.png.
-const char* ButtonBitmapName(int command) {
-    switch (command) {
-        case ID_FILE_NEW: return "frame_tb_new.png";
-        case ID_FILE_OPEN: return "frame_tb_open.png";
-        case ID_FILE_SAVE: return "frame_tb_save.png";
-        case ID_FILE_OPEN_ARCHIVE: return "frame_tb_archive.png";
-        case ID_FILE_OPEN_EVENTS: return "frame_tb_events.png";
-        case ID_FILE_OPEN_CONFIGURATION: return "frame_tb_configuration.png";
-        case ID_SERVICE_CONNECT: return "frame_tb_connect.png";
-        case ID_FILE_PRINT: return "frame_tb_print.png";
-        case ID_PROGRAM_DEFINE: return "frame_tb_program.png";
-        case ID_SETTINGS_DISPLAY: return "frame_tb_display.png";
-        case ID_VIEW_TEMPERATURES: return "frame_tb_temperatures.png";
-        case ID_VIEW_CONSUMPTION: return "frame_tb_consumption.png";
-        case ID_WINDOW_NEXT: return "frame_tb_next_window.png";
-        case ID_CONTEXT_HELP: return "frame_tb_help.png";
-        case ID_MONTH_PREV: return "frame_tb_month_prev.png";
-        case ID_MONTH_NEXT: return "frame_tb_month_next.png";
-        case ID_FILTER: return "frame_tb_filter.png";
-        case ID_SETTINGS_ARCHIVE_VIEW: return "frame_tb_archive_view.png";
-        case ID_SETTINGS_GRAPH_RANGE: return "frame_tb_graph_range.png";
-        case ID_WINDOW_HIDE_GRAPH2: return "frame_tb_hide_graph2.png";
-        case ID_WINDOW_HIDE_GRAPH1: return "frame_tb_hide_graph1.png";
-        default: return "";
-    }
-}
-
-wxBitmap ButtonBitmap(int command) {
-    wxBitmap bitmap = LoadResourceBitmap(std::string_view(ButtonBitmapName(command)));
+// The picture of a toolbar button: a file of res/bitmaps.
+wxBitmap ButtonBitmap(const char* picture) {
+    wxBitmap bitmap = LoadResourceBitmap(std::string_view(picture));
     if (bitmap.IsOk()) return bitmap;
     // A missing picture still gives a button.
     wxBitmap empty(16, 15);
     return empty;
 }
 
-// Menu text n of the main menu.
-wxString MenuText(unsigned n) { return Text(128000 + n); }
-
-wxMenuBar* BuildMainMenu() {
-    auto* bar = new wxMenuBar;
-    auto* file = new wxMenu;
-    file->Append(WxId(ID_FILE_NEW), MenuText(1));
-    file->Append(WxId(ID_FILE_OPEN), MenuText(2));
-    file->AppendSeparator();
-    file->Append(WxId(ID_FILE_OPEN_ARCHIVE), MenuText(3));
-    file->Append(WxId(ID_FILE_OPEN_EVENTS), MenuText(4));
-    file->AppendSeparator();
-    file->Append(WxId(ID_FILE_PRINT_SETUP), MenuText(5));
-    file->AppendSeparator();
-    file->Append(WxId(ID_FILE_MRU_FILE1), MenuText(6));
-    file->AppendSeparator();
-    file->Append(WxId(ID_APP_EXIT), MenuText(7));
-    bar->Append(file, MenuText(0));
-
-    auto* settings = new wxMenu;
-    settings->Append(WxId(ID_SETTINGS_DISPLAY), MenuText(101));
-    settings->Append(WxId(ID_SETTINGS_GENERAL), MenuText(102));
-    settings->Append(WxId(ID_SETTINGS_FONT), MenuText(103));
-    settings->AppendSeparator();
-    settings->Append(WxId(ID_SETTINGS_NETWORK), MenuText(104));
-    settings->AppendSeparator();
-    settings->Append(WxId(ID_SETTINGS_ADMIN), MenuText(105));
-    bar->Append(settings, MenuText(100));
-
-    auto* panels = new wxMenu;
-    panels->AppendCheckItem(WxId(ID_VIEW_TOOLBAR), MenuText(201));
-    panels->AppendCheckItem(WxId(ID_VIEW_STATUS_BAR), MenuText(202));
-    bar->Append(panels, MenuText(200));
-
-    auto* help = new wxMenu;
-    help->Append(WxId(ID_HELP_FINDER), MenuText(301));
-    help->AppendSeparator();
-    help->Append(WxId(ID_APP_ABOUT), MenuText(302));
-    bar->Append(help, MenuText(300));
-    return bar;
-}
-
 }  // namespace
-
-// --- tables -------------------------------------------------------------
-
-std::vector<int> CMainFrame::ToolBarButtons(UINT id) {
-    switch (id) {
-        case IDR_MAINFRAME: return {ID_FILE_NEW, ID_FILE_OPEN, 0, ID_CONTEXT_HELP};
-        case IDR_TOOLBAR_GSET:
-            return {ID_FILE_NEW,
-                    ID_FILE_OPEN,
-                    ID_FILE_SAVE,
-                    ID_FILE_OPEN_ARCHIVE,
-                    ID_FILE_OPEN_EVENTS,
-                    ID_SERVICE_CONNECT,
-                    0,
-                    ID_FILE_PRINT,
-                    0,
-                    ID_PROGRAM_DEFINE,
-                    0,
-                    ID_SETTINGS_DISPLAY,
-                    ID_VIEW_TEMPERATURES,
-                    ID_VIEW_CONSUMPTION,
-                    0,
-                    ID_WINDOW_NEXT,
-                    0,
-                    ID_CONTEXT_HELP};
-        case IDR_TOOLBAR_SET:
-            return {ID_FILE_NEW,         ID_FILE_OPEN,
-                    ID_FILE_SAVE,        ID_FILE_OPEN_ARCHIVE,
-                    ID_FILE_OPEN_EVENTS, 0,
-                    ID_FILE_PRINT,       0,
-                    ID_PROGRAM_DEFINE,   0,
-                    ID_SETTINGS_DISPLAY, ID_VIEW_TEMPERATURES,
-                    ID_VIEW_CONSUMPTION, 0,
-                    ID_WINDOW_NEXT,      0,
-                    ID_CONTEXT_HELP};
-        case IDR_TOOLBAR_EVENTS:
-            return {ID_FILE_NEW,
-                    ID_FILE_OPEN,
-                    ID_FILE_OPEN_CONFIGURATION,
-                    ID_FILE_OPEN_ARCHIVE,
-                    0,
-                    ID_FILE_PRINT,
-                    0,
-                    ID_MONTH_PREV,
-                    ID_MONTH_NEXT,
-                    ID_FILTER,
-                    0,
-                    ID_WINDOW_NEXT,
-                    0,
-                    ID_CONTEXT_HELP};
-        case IDR_TOOLBAR_ARCHIVE:
-            return {ID_FILE_NEW,
-                    ID_FILE_OPEN,
-                    ID_FILE_OPEN_CONFIGURATION,
-                    ID_FILE_OPEN_EVENTS,
-                    0,
-                    ID_FILE_PRINT,
-                    0,
-                    ID_MONTH_PREV,
-                    ID_MONTH_NEXT,
-                    ID_SETTINGS_ARCHIVE_VIEW,
-                    ID_SETTINGS_GRAPH_RANGE,
-                    0,
-                    ID_WINDOW_HIDE_GRAPH2,
-                    ID_WINDOW_HIDE_GRAPH1,
-                    0,
-                    ID_WINDOW_NEXT,
-                    0,
-                    ID_CONTEXT_HELP};
-        default: return {};
-    }
-}
-
-std::vector<int> CMainFrame::IndicatorSet(UINT id) {
-    switch (id) {
-        case IDR_TOOLBAR_GSET:
-        case IDR_TOOLBAR_SET:
-            return {
-                ID_SEPARATOR,           ID_INDICATOR_LABEL_ROOM,    ID_INDICATOR_ROOM,    ID_INDICATOR_LABEL_GROUP,
-                ID_INDICATOR_GROUP,     ID_INDICATOR_LABEL_PROGRAM, ID_INDICATOR_PROGRAM, ID_INDICATOR_LABEL_OPERATION,
-                ID_INDICATOR_OPERATION, ID_INDICATOR_COUNTS,        ID_INDICATOR_TIME,    ID_INDICATOR_DATE};
-        case IDR_TOOLBAR_EVENTS: return {ID_SEPARATOR, ID_INDICATOR_OPERATION, ID_INDICATOR_TIME, ID_INDICATOR_DATE};
-        case IDR_TOOLBAR_ARCHIVE:
-            return {ID_SEPARATOR,      ID_INDICATOR_OPERATION, ID_INDICATOR_COUNTS,
-                    ID_INDICATOR_DATA, ID_INDICATOR_TIME,      ID_INDICATOR_DATE};
-        default: return {ID_SEPARATOR, ID_INDICATOR_TIME, ID_INDICATOR_DATE};
-    }
-}
 
 const std::vector<CMainFrame::Accelerator>& CMainFrame::Accelerators() {
     static const std::vector<Accelerator> table = {
@@ -289,7 +133,7 @@ bool CMainFrame::Create(const wxString& title, const wxPoint& pos, const wxSize&
         frame_registry::Frame() = this;
     }
 
-    m_pMainMenu = BuildMainMenu();
+    m_pMainMenu = Bars().buildMenuBar();
     SetMenuBar(m_pMainMenu);
     std::vector<wxAcceleratorEntry> entries;
     for (const Accelerator& a : Accelerators()) entries.emplace_back(a.flags, a.keyCode, WxId(a.command));
@@ -302,13 +146,12 @@ bool CMainFrame::Create(const wxString& title, const wxPoint& pos, const wxSize&
     wxToolBar* toolBar = CreateToolBar(wxTB_FLAT | wxTB_HORIZONTAL | wxTB_NODIVIDER);
     if (!toolBar) return false;
     toolBar->SetToolBitmapSize(wxSize(16, 15));
-    LoadToolBar(IDR_MAINFRAME);
+    LoadToolBar(Bars().buttons);
 
     // 4. The status bar with the set of no window; pane 0 shows the prompts.
     if (!CreateStatusBar(1, wxSTB_SIZEGRIP | wxSTB_SHOW_TIPS | wxFULL_REPAINT_ON_RESIZE)) return false;
     SetStatusBarPane(0);
-    const std::vector<int> set = IndicatorSet(IDR_MAINFRAME);
-    SetIndicatorSet(set.data(), static_cast<int>(set.size()));
+    SetIndicatorSet(Bars().indicators.data(), static_cast<int>(Bars().indicators.size()));
 
     // 5. The one-second timers keep the date and time panes and the idle
     // passes coming.
@@ -497,11 +340,12 @@ LRESULT CMainFrame::OnShowWarning(WPARAM wParam, LPARAM lParam) {
 
 // --- toolbar ------------------------------------------------------------------
 
-void CMainFrame::LoadToolBar(UINT id) {
+void CMainFrame::LoadToolBar(const std::vector<CToolButton>& buttons) {
     wxToolBar* toolBar = GetToolBar();
     if (!toolBar) return;
     toolBar->ClearTools();
-    for (int command : ToolBarButtons(id)) {
+    for (const CToolButton& button : buttons) {
+        const int command = button.command;
         if (command == 0) {
             toolBar->AddSeparator();
             continue;
@@ -510,7 +354,7 @@ void CMainFrame::LoadToolBar(UINT id) {
         const wxString prompt = Text(static_cast<unsigned>(command));
         const wxString shortHelp = prompt.AfterFirst('\n');
         const wxString longHelp = prompt.BeforeFirst('\n');
-        toolBar->AddTool(WxId(command), wxString(), ButtonBitmap(command), shortHelp, wxITEM_NORMAL);
+        toolBar->AddTool(WxId(command), wxString(), ButtonBitmap(button.picture), shortHelp, wxITEM_NORMAL);
         toolBar->SetToolLongHelp(WxId(command), longHelp);
     }
     toolBar->Realize();
@@ -532,8 +376,10 @@ LRESULT CMainFrame::OnSetToolBar(WPARAM nToolBarId, LPARAM) {
     UINT id = static_cast<UINT>(nToolBarId);
     if (id == 0) id = IDR_MAINFRAME;
     if (id == m_nToolBarId) return 0;
-    LoadToolBar(id);
-    const std::vector<int> set = IndicatorSet(id);
+    // A kind nobody registered gets an empty toolbar and the frame's panes.
+    const CWindowBars* bars = id == IDR_MAINFRAME ? &Bars() : FindWindowBars(id);
+    LoadToolBar(bars ? bars->buttons : std::vector<CToolButton>());
+    const std::vector<int>& set = bars && !bars->indicators.empty() ? bars->indicators : Bars().indicators;
     SetIndicatorSet(set.data(), static_cast<int>(set.size()));
     m_nToolBarId = id;
     RecalcLayout();

@@ -19,6 +19,8 @@
 
 class CMDIClientWnd;
 class CMDIChildFrame;
+struct CToolButton;
+struct CWindowBars;
 class wxMenuBar;
 class wxUpdateUIEvent;
 
@@ -107,11 +109,9 @@ public:
         int command;
     };
     static const std::vector<Accelerator>& Accelerators();
-    // The toolbar buttons of a toolbar id (0 = separator); empty for an
-    // unknown id.
-    static std::vector<int> ToolBarButtons(UINT id);
-    // The indicator set that goes with a toolbar id (128 for unknown ids).
-    static std::vector<int> IndicatorSet(UINT id);
+    // The frame's own bars (toolbar 128, the panes of no window, the main
+    // menu); the child windows' kinds register theirs (window_bars.h).
+    static const CWindowBars& Bars();
 
     // The text of a warning: the text formatted with its one number. Only an
     // integer conversion takes the number; a text with any other conversion,
@@ -135,7 +135,7 @@ private:
         int style;
     };
 
-    void LoadToolBar(UINT id);
+    void LoadToolBar(const std::vector<CToolButton>& buttons);
     void ApplyPanes();
     void ShowPaneText(int index);
     void DispatchAppMessage(CAppMessageEvent& event);

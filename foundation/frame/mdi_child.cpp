@@ -10,6 +10,7 @@
 
 #include "foundation/frame/main_frame.h"
 #include "foundation/frame/mdi_client.h"
+#include "foundation/frame/window_bars.h"
 
 namespace {
 
@@ -128,6 +129,11 @@ void CMDIChildFrame::SetToolBarId(UINT id) {
     m_nToolBarId = id;
     CMainFrame* frame = m_pClient ? m_pClient->GetFrame() : nullptr;
     if (frame && IsActive() && id != 0) frame->SendAppMessage(WM_FRAME_TOOLBAR, id, 0);
+}
+
+void CMDIChildFrame::SetWindowBars(const CWindowBars& bars) {
+    if (bars.buildMenuBar) SetMenuBar(bars.buildMenuBar());
+    SetToolBarId(bars.toolBarId);
 }
 
 void CMDIChildFrame::SetMenuBar(wxMenuBar* menuBar) {

@@ -14,6 +14,7 @@
 #include "platform/win_types.h"
 
 class CMDIClientWnd;
+struct CWindowBars;
 class wxMenuBar;
 
 class CMDIChildFrame : public wxWindow {
@@ -34,11 +35,15 @@ public:
     virtual wxString GetDocumentTitle() const;
     wxString GetTabTitle() const;
 
-    // The toolbar (and indicator set) of this kind of window: 129 to 132. The
-    // child sends it to the main frame whenever it becomes active.
-    // Set while the child is active, the frame switches at once.
+    // The toolbar (and indicator set) of this kind of window, as its kind
+    // registered them. The child sends the id to the main frame whenever it
+    // becomes active; set while the child is active, the frame switches at
+    // once.
     void SetToolBarId(UINT id);
     UINT GetToolBarId() const { return m_nToolBarId; }
+    // Takes on the bars of its kind: the toolbar id and the kind's own menu
+    // bar where it has one.
+    void SetWindowBars(const CWindowBars& bars);
 
     // The menu bar that the main frame shows while this child is active;
     // the child owns it. nullptr: the main frame's own menu.

@@ -1,18 +1,24 @@
 // Helpers of the frame tests: an event pump, a frame with dummy child
-// windows posing as the windows of the two set families.
+// windows posing as windows of a kind; a kind's bars show where the kind
+// registered them.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/wx.h>
 
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "foundation/frame/frame_ids.h"
 #include "foundation/frame/main_frame.h"
 #include "foundation/frame/mdi_child.h"
 #include "foundation/frame/mdi_client.h"
+#include "foundation/frame/tool_buttons.h"
+#include "foundation/frame/window_bars.h"
 #include "foundation/frame/window_tab_bar.h"
 
 namespace frame_test {
@@ -57,7 +63,7 @@ public:
 };
 
 // A child window of one kind (toolbar 129 G family, 130 older family, 131
-// events, 132 archive) with a view inside.
+// events, 132 archive, or a test's own) with a view inside.
 inline CMDIChildFrame* OpenChild(CMainFrame* frame, UINT toolBarId, const wxString& title) {
     auto* child = new CMDIChildFrame(frame, wxID_ANY, title);
     child->SetToolBarId(toolBarId);
@@ -66,6 +72,41 @@ inline CMDIChildFrame* OpenChild(CMainFrame* frame, UINT toolBarId, const wxStri
     view->SetName("view");
     child->LayoutContent();
     return child;
+}
+
+// The panes of no window: the prompts, the time and the date.
+inline const std::vector<int> kShortSet = {ID_SEPARATOR, ID_INDICATOR_TIME, ID_INDICATOR_DATE};
+
+inline std::vector<int> PaneIds(CMainFrame* frame) {
+    std::vector<int> ids;
+    for (int i = 0; i < frame->GetPaneCount(); ++i) ids.push_back(frame->GetPaneId(i));
+    return ids;
+}
+
+// The frame shows the bars of no window: toolbar 128 and the short set.
+inline void ExpectFrameBars(CMainFrame* frame) {
+    EXPECT_EQ(frame->GetToolBarId(), 128u);
+    EXPECT_EQ(frame->GetToolBarCommands(), CMainFrame::Bars().Commands());
+    EXPECT_EQ(PaneIds(frame), kShortSet);
+}
+
+// The frame shows the toolbar that a kind registered under its id.
+inline void ExpectToolBarOf(CMainFrame* frame, UINT toolBarId) {
+    EXPECT_EQ(frame->GetToolBarId(), toolBarId);
+    const CWindowBars* bars = FindWindowBars(toolBarId);
+    ASSERT_NE(bars, nullptr);
+    EXPECT_EQ(frame->GetToolBarCommands(), bars->Commands());
+}
+
+// What the screen shows of a window, as an image.
+inline wxImage Grab(wxWindow* w) {
+    const wxRect r = w->GetScreenRect();
+    wxBitmap shot(r.width, r.height);
+    wxMemoryDC mem(shot);
+    wxScreenDC screen;
+    mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
+    mem.SelectObject(wxNullBitmap);
+    return shot.ConvertToImage();
 }
 
 inline CountingView* ViewOf(CMDIChildFrame* child) { return dynamic_cast<CountingView*>(child->FindWindow("view")); }

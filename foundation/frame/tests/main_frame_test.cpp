@@ -7,57 +7,47 @@
 #include <thread>
 
 #include "foundation/byte_stream.h"
-#include "platform/clock.h"
 #include "foundation/frame/app_message.h"
 #include "foundation/frame/tests/frame_test_support.h"
 
 using namespace frame_test;
-
-namespace {
-
-const std::vector<int> kShortSet = {ID_SEPARATOR, ID_INDICATOR_TIME, ID_INDICATOR_DATE};
-
-std::vector<int> PaneIds(CMainFrame* frame) {
-    std::vector<int> ids;
-    for (int i = 0; i < frame->GetPaneCount(); ++i) ids.push_back(frame->GetPaneId(i));
-    return ids;
-}
-
-}  // namespace
 
 TEST_F(FrameTest, ToolbarAndIndicatorsFollowTheKindOfTheActiveWindow) {
     EXPECT_EQ(frame->GetToolBarId(), 128u);
     EXPECT_EQ(frame->GetToolBarCommands(), (std::vector<int>{ID_FILE_NEW, ID_FILE_OPEN, 0, ID_CONTEXT_HELP}));
     EXPECT_EQ(PaneIds(frame), kShortSet);
 
-    CMDIChildFrame* events = OpenChild(frame, IDR_TOOLBAR_EVENTS, "Dum.0812.kef");
-    EXPECT_EQ(frame->GetToolBarId(), 131u);
-    EXPECT_EQ(frame->GetToolBarCommands(), CMainFrame::ToolBarButtons(131));
-    EXPECT_EQ(PaneIds(frame),
-              (std::vector<int>{ID_SEPARATOR, ID_INDICATOR_OPERATION, ID_INDICATOR_TIME, ID_INDICATOR_DATE}));
+    // A kind brings its bars by registering them under its toolbar id.
+    using namespace tool_buttons;
+    RegisterWindowBars(
+        {141, {kNew, kSeparator, kPrint, kHelp}, {ID_SEPARATOR, ID_INDICATOR_OPERATION, ID_INDICATOR_DATE}, nullptr});
+    CMDIChildFrame* kind = OpenChild(frame, 141, "Dum.test");
+    ExpectToolBarOf(frame, 141);
+    EXPECT_EQ(frame->GetToolBarCommands(), (std::vector<int>{ID_FILE_NEW, 0, ID_FILE_PRINT, ID_CONTEXT_HELP}));
+    EXPECT_EQ(PaneIds(frame), (std::vector<int>{ID_SEPARATOR, ID_INDICATOR_OPERATION, ID_INDICATOR_DATE}));
 
-    CMDIChildFrame* gset = OpenChild(frame, IDR_TOOLBAR_GSET, "Dum.gsf");
-    EXPECT_EQ(frame->GetToolBarId(), 129u);
-    EXPECT_EQ(frame->GetPaneCount(), 12);
-    EXPECT_EQ(frame->GetPaneId(1), ID_INDICATOR_LABEL_ROOM);
-    EXPECT_EQ(frame->GetPaneText(1), U("Míst:"));
-    EXPECT_EQ(frame->GetPaneText(7), U("Oper:"));
-    // The older family has no connect button.
-    std::vector<int> older = CMainFrame::ToolBarButtons(130), g = CMainFrame::ToolBarButtons(129);
-    g.erase(std::find(g.begin(), g.end(), ID_SERVICE_CONNECT));
-    EXPECT_EQ(older, g);
-
-    CMDIChildFrame* archive = OpenChild(frame, IDR_TOOLBAR_ARCHIVE, "Dum.0812.kaf");
-    EXPECT_EQ(frame->GetToolBarId(), 132u);
-    EXPECT_EQ(PaneIds(frame), (std::vector<int>{ID_SEPARATOR, ID_INDICATOR_OPERATION, ID_INDICATOR_COUNTS,
-                                                ID_INDICATOR_DATA, ID_INDICATOR_TIME, ID_INDICATOR_DATE}));
-
-    archive->Close();
-    events->Close();
-    gset->Close();
+    kind->Close();
     ASSERT_TRUE(WaitFor([&] { return frame->GetToolBarId() == 128u; }));
+    ExpectFrameBars(frame);
+}
+
+TEST_F(FrameTest, AWindowKindWithAMenuOfItsOwnShowsItWhileActive) {
+    RegisterWindowBars({142, {}, {}, [] {
+                            auto* bar = new wxMenuBar;
+                            bar->Append(new wxMenu, "Vlastni");
+                            return bar;
+                        }});
+    CMDIChildFrame* child = OpenChild(frame, 0, "Vlastni.test");
+    child->SetWindowBars(*FindWindowBars(142));
+    EXPECT_EQ(frame->GetToolBarId(), 142u);
+    ASSERT_NE(child->GetMenuBar(), nullptr);
+    EXPECT_EQ(frame->GetMenuBar(), child->GetMenuBar());
+    // No panes of its own: the frame's set.
     EXPECT_EQ(PaneIds(frame), kShortSet);
-    EXPECT_EQ(frame->GetToolBarCommands(), CMainFrame::ToolBarButtons(128));
+    child->Close();
+    ASSERT_TRUE(WaitFor([&] { return frame->GetToolBarId() == 128u; }));
+    Pump(20);
+    EXPECT_EQ(frame->GetMenuBar(), frame->GetMainMenu());
 }
 
 TEST_F(FrameTest, ActivatingAnotherWindowOfTheSameKindKeepsTheToolbar) {
@@ -74,55 +64,6 @@ TEST_F(FrameTest, ActivatingAnotherWindowOfTheSameKindKeepsTheToolbar) {
     frame->SendAppMessage(WM_FRAME_TOOLBAR, 140, 0);
     EXPECT_EQ(frame->GetToolBarId(), 140u);
     EXPECT_EQ(PaneIds(frame), kShortSet);
-}
-
-TEST_F(FrameTest, LabelPanesGiveWayOnANarrowFrameAndComeBack) {
-    OpenChild(frame, IDR_TOOLBAR_SET, "Dum.ksf");
-    const std::vector<int> labels = {1, 3, 5, 7};
-    auto labelsShown = [&] {
-        for (int i : labels)
-            if (frame->IsPaneTextHidden(i) || frame->GetPaneWidth(i) == 0) return false;
-        return true;
-    };
-    auto labelsHidden = [&] {
-        for (int i : labels)
-            if (!frame->IsPaneTextHidden(i) || frame->GetPaneWidth(i) != 0) return false;
-        return true;
-    };
-    frame->SetSize(1400, 700);
-    ASSERT_TRUE(WaitFor(labelsShown));
-    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1), U("Míst:"));
-    EXPECT_GE(frame->GetStretchWidth(), 3 * frame->MeasurePaneText("XXXXXXXXXXXX"));
-
-    frame->SetSize(520, 700);
-    ASSERT_TRUE(WaitFor(labelsHidden));
-    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1), wxString());
-    // Stable: further idle passes at the same width keep them hidden.
-    Pump(200);
-    EXPECT_TRUE(labelsHidden());
-
-    frame->SetSize(1400, 700);
-    ASSERT_TRUE(WaitFor(labelsShown));
-}
-
-TEST_F(FrameTest, DateAndTimePanesFollowTheClockAndOtherPanesFallBack) {
-    platform::ManualClock clock(SYSTEMTIME{2026, 3, 4, 5, 7, 8, 9, 0});
-    platform::SetClock(&clock);
-    OpenChild(frame, IDR_TOOLBAR_GSET, "Dum.gsf");
-    frame->UpdateStatusPanes();
-    const int time = frame->CommandToPaneIndex(ID_INDICATOR_TIME);
-    const int date = frame->CommandToPaneIndex(ID_INDICATOR_DATE);
-    EXPECT_EQ(frame->GetPaneText(time), "07:08:09");
-    EXPECT_EQ(frame->GetPaneText(date), "05.03.2026");
-    EXPECT_EQ(frame->GetPaneWidth(time), frame->MeasurePaneText("07:08:09") + 3);
-    clock.AdvanceMs(1000);
-    // The one-second timers bring the idle pass that refreshes the pane.
-    EXPECT_TRUE(WaitFor([&] { return frame->GetPaneText(time) == "07:08:10"; }));
-    // Nobody feeds the room pane: a single space, disabled.
-    const int room = frame->CommandToPaneIndex(ID_INDICATOR_ROOM);
-    EXPECT_EQ(frame->GetPaneText(room), " ");
-    EXPECT_FALSE(frame->IsPaneEnabled(room));
-    platform::SetClock(nullptr);
 }
 
 TEST_F(FrameTest, WarningPostedFromAWorkerThreadShowsInTheFrame) {

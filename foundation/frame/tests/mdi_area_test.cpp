@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/docview.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
@@ -17,17 +15,6 @@ std::vector<wxString> TabTitles(CWindowTabBar* bar) {
     std::vector<wxString> titles;
     for (int i = 0; i < bar->GetTabCount(); ++i) titles.push_back(bar->GetTab(i).strTitle);
     return titles;
-}
-
-// What the screen shows of a window, as an image.
-wxImage Grab(wxWindow* w) {
-    const wxRect r = w->GetScreenRect();
-    wxBitmap shot(r.width, r.height);
-    wxMemoryDC mem(shot);
-    wxScreenDC screen;
-    mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
-    mem.SelectObject(wxNullBitmap);
-    return shot.ConvertToImage();
 }
 
 }  // namespace

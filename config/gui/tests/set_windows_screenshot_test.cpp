@@ -2,30 +2,14 @@
 // artefact; a program of its own, so that no other test's window is on its
 // screen.
 #include <gtest/gtest.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/filename.h>
 #include <wx/wx.h>
 
-#include "foundation/frame/tests/frame_test_support.h"
+#include "config/gui/tests/set_frame_test_support.h"
 
 using namespace frame_test;
 
-namespace {
-
-wxImage Grab(wxWindow* w) {
-    const wxRect r = w->GetScreenRect();
-    wxBitmap shot(r.width, r.height);
-    wxMemoryDC mem(shot);
-    wxScreenDC screen;
-    mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
-    mem.SelectObject(wxNullBitmap);
-    return shot.ConvertToImage();
-}
-
-}  // namespace
-
-TEST_F(FrameTest, ScreenshotOfTheMainWindowWithTwoSetWindows) {
+TEST_F(SetFrameTest, ScreenshotOfTheMainWindowWithTwoSetWindows) {
     CMDIChildFrame* g = OpenChild(frame, IDR_TOOLBAR_GSET, U("Rodinný dům.gsf"));
     CMDIChildFrame* older = OpenChild(frame, IDR_TOOLBAR_SET, U("Chata.ksf"));
     ViewOf(g)->SetBackgroundColour(wxColour(255, 250, 235));
