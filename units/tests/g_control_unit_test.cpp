@@ -191,7 +191,7 @@ TEST_F(GUnitModel, ClientMasks) {
     EXPECT_EQ(u.GetClientMask(0), kClientStatusBit | (1u << NETSECT_CAPS));
     EXPECT_EQ(u.GetClientMask(2), 0u);
 
-    host.clientMode = true;
+    host.client = true;
     u.SetClientCount(3);
     EXPECT_EQ(u.GetClientMask(0), 0u);
     u.MarkClientStatusChanged(2);
@@ -342,7 +342,7 @@ TEST_F(GUnitModel, WriteNetSectionTakesLowestBitFirst) {
 }
 
 TEST_F(GUnitModel, ClientModeWriteList) {
-    host.clientMode = true;
+    host.client = true;
     CGControlUnit a;
     a.MarkBlock(a.m_aaWeek[2], BLOCK_WRITE, TRUE, TRUE);
     a.MarkBlock(a.m_aaPrograms[0], BLOCK_WRITE, TRUE, TRUE);
@@ -356,7 +356,7 @@ TEST_F(GUnitModel, ClientModeWriteList) {
     EXPECT_FALSE(wrote);
     EXPECT_TRUE(again.empty());
 
-    host.clientMode = false;
+    host.client = false;
     CGControlUnit server;
     server.SetSectionChanged(kAllClients, NETSECT_STATUS, FALSE, TRUE);
     DWORD hint = 1;
@@ -485,7 +485,7 @@ TEST_F(GUnitModel, FileRecordInClientModeDropsWriteMarks) {
     CGControlUnit a;
     a.MarkBlock(a.m_aaWeek[0], BLOCK_WRITE, TRUE, TRUE);
     const auto bytes = Stored([&](CArchive& ar) { a.Serialize(ar, 0x205); });
-    host.clientMode = true;
+    host.client = true;
     CGControlUnit b;
     Loaded(bytes, [&](CArchive& ar) { b.Serialize(ar, 0x205); });
     EXPECT_FALSE(FlagsAt(b, 0x908) & BLOCK_WRITE);
