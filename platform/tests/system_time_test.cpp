@@ -2,26 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 using platform::MakeSystemTime;
 
+namespace {
+// Year, month, weekday, day, hour, minute, second, milliseconds.
+std::array<WORD, 8> Fields(const SYSTEMTIME& t) {
+    return {t.wYear, t.wMonth, t.wDayOfWeek, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
+}
+}  // namespace
+
 TEST(SystemTime, KeepsTheFieldsAndFillsInTheWeekday) {
-    const SYSTEMTIME t = MakeSystemTime(2025, 3, 7, 14, 5, 9);
-    EXPECT_EQ(t.wYear, 2025);
-    EXPECT_EQ(t.wMonth, 3);
-    EXPECT_EQ(t.wDay, 7);
-    EXPECT_EQ(t.wHour, 14);
-    EXPECT_EQ(t.wMinute, 5);
-    EXPECT_EQ(t.wSecond, 9);
-    EXPECT_EQ(t.wMilliseconds, 0);
-    EXPECT_EQ(t.wDayOfWeek, 5);  // Friday
-    EXPECT_EQ(MakeSystemTime(2026, 12, 20).wHour, 0);
-    EXPECT_EQ(MakeSystemTime(2026, 12, 20).wDayOfWeek, 0);  // Sunday
+    EXPECT_EQ(Fields(MakeSystemTime(2025, 3, 7, 14, 5, 9)), (std::array<WORD, 8>{2025, 3, 5, 7, 14, 5, 9, 0}));
+    EXPECT_EQ(Fields(MakeSystemTime(2026, 12, 20)), (std::array<WORD, 8>{2026, 12, 0, 20, 0, 0, 0, 0}));
 }
 
 TEST(SystemTime, OutOfRangeFieldsStayForTheConversionToRefuse) {
-    const SYSTEMTIME t = MakeSystemTime(2026, 13, 16, 24, 60);
-    EXPECT_EQ(t.wMonth, 13);
-    EXPECT_EQ(t.wHour, 24);
-    EXPECT_EQ(t.wMinute, 60);
-    EXPECT_EQ(t.wDayOfWeek, 0);
+    EXPECT_EQ(Fields(MakeSystemTime(2026, 13, 16, 24, 60)), (std::array<WORD, 8>{2026, 13, 0, 16, 24, 60, 0, 0}));
 }

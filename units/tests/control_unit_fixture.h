@@ -8,30 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "foundation/archive.h"
-#include "foundation/memory_file.h"
 #include "testsupport/fake_unit_host.h"
 #include "testsupport/test_clock.h"
 #include "units/control_unit.h"
+#include "units/tests/record_io.h"
 
 namespace older_test {
 
 class UnitTest : public ::testing::Test {
 protected:
-    static std::vector<BYTE> Bytes(const CByteStream& s) { return {s.GetBuffer(), s.GetBuffer() + s.GetLength()}; }
-
-    static std::vector<BYTE> StoreRecord(CControlUnit& unit, WORD version) {
-        CByteStream stream;
-        CMemoryFile file(&stream);
-        CArchive ar(&file, CArchive::store);
-        unit.Serialize(ar, version);
-        return Bytes(stream);
-    }
+    static std::vector<BYTE> StoreRecord(CControlUnit& unit, WORD version) { return record_io::Store(unit, version); }
     static void LoadRecord(CControlUnit& unit, const std::vector<BYTE>& bytes, WORD version) {
-        CByteStream stream(const_cast<BYTE*>(bytes.data()), static_cast<UINT>(bytes.size()), FALSE);
-        CMemoryFile file(&stream);
-        CArchive ar(&file, CArchive::load);
-        unit.Serialize(ar, version);
+        record_io::Load(unit, bytes, version);
     }
 
     static int IndexOf(const CControlUnit& unit, WORD address) { return unit.FindBlockIndex(address); }

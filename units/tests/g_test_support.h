@@ -4,14 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <vector>
-
-#include "foundation/archive.h"
-#include "foundation/memory_file.h"
 #include "testsupport/fake_unit_host.h"
 #include "testsupport/test_clock.h"
 #include "units/g_control_unit.h"
+#include "units/tests/record_io.h"
 
 namespace gtest_units {
 
@@ -24,20 +20,8 @@ protected:
     testsupport::TestClock clock{platform::MakeSystemTime(2025, 3, 7, 14, 5, 9)};
 };
 
-inline std::vector<BYTE> Stored(const std::function<void(CArchive&)>& body) {
-    CByteStream stream;
-    CMemoryFile file(&stream);
-    CArchive ar(&file, CArchive::store);
-    body(ar);
-    return {stream.GetBuffer(), stream.GetBuffer() + stream.GetLength()};
-}
-
-inline void Loaded(std::vector<BYTE> bytes, const std::function<void(CArchive&)>& body) {
-    CByteStream stream(bytes.data(), static_cast<UINT>(bytes.size()), FALSE);
-    CMemoryFile file(&stream);
-    CArchive ar(&file, CArchive::load);
-    body(ar);
-}
+using record_io::Loaded;
+using record_io::Stored;
 
 inline WORD FlagsAt(CGControlUnit& u, WORD address) {
     const CGControlUnit::UNITBLOCK* b = u.FindBlockByAddress(address);
