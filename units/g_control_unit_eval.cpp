@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/system_time.h"
 #include "units/g_control_unit.h"
 
 namespace {
@@ -23,15 +24,9 @@ int WeekdayOf(const SYSTEMTIME& t) {
 }
 
 bool ToFileTime(int year, int month, int day, int hour, int minute, int second, std::uint64_t* out) {
-    SYSTEMTIME st;
-    st.wYear = static_cast<WORD>(year);
-    st.wMonth = static_cast<WORD>(month);
-    st.wDay = static_cast<WORD>(day);
-    st.wHour = static_cast<WORD>(hour);
-    st.wMinute = static_cast<WORD>(minute);
-    st.wSecond = static_cast<WORD>(second);
     FILETIME ft;
-    if (!platform::SystemTimeToFileTime(st, &ft)) return false;
+    if (!platform::SystemTimeToFileTime(platform::MakeSystemTime(year, month, day, hour, minute, second), &ft))
+        return false;
     *out = platform::ToU64(ft);
     return true;
 }

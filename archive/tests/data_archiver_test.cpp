@@ -13,24 +13,14 @@
 #include <thread>
 #include <vector>
 
-#include "platform/clock.h"
 #include "platform/program_folder.h"
 #include "res/string_table.h"
+#include "testsupport/test_clock.h"
 
 namespace fs = std::filesystem;
+using platform::MakeSystemTime;
 
 namespace {
-
-SYSTEMTIME Time(WORD y, WORD mo, WORD d, WORD h, WORD mi, WORD s) {
-    SYSTEMTIME t;
-    t.wYear = y;
-    t.wMonth = mo;
-    t.wDay = d;
-    t.wHour = h;
-    t.wMinute = mi;
-    t.wSecond = s;
-    return t;
-}
 
 std::vector<BYTE> ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -44,15 +34,11 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         folder_ = tmpl;
         platform::SetProgramFolder(folder_);
-        platform::SetClock(&clock_);
     }
-    void TearDown() override {
-        platform::SetClock(nullptr);
-        fs::remove_all(folder_);
-    }
+    void TearDown() override { fs::remove_all(folder_); }
     std::string Data(const std::string& file) const { return folder_ + "/Data/" + file; }
 
-    platform::ManualClock clock_{Time(2004, 3, 15, 10, 20, 30)};
+    testsupport::TestClock clock_{MakeSystemTime(2004, 3, 15, 10, 20, 30)};
     std::string folder_;
 };
 
@@ -105,15 +91,15 @@ TEST_F(ArchiverTest, FileNamesFollowTheCutNameAndTheRecordsYear) {
         BYTE month;
         const char* file;
     } cases[] = {
-        {Time(2004, 3, 1, 0, 0, 0), "Kotelna", 3, "Kotelna.0403.kaf"},
-        {Time(2004, 3, 1, 0, 0, 0), "Dlouhy nazev kotelny", 3, "Dlouhy naze.0403.kaf"},
+        {MakeSystemTime(2004, 3, 1, 0, 0, 0), "Kotelna", 3, "Kotelna.0403.kaf"},
+        {MakeSystemTime(2004, 3, 1, 0, 0, 0), "Dlouhy nazev kotelny", 3, "Dlouhy naze.0403.kaf"},
         // Eleven characters, several of them two bytes in UTF-8.
-        {Time(2004, 3, 1, 0, 0, 0), "Žďár nad Sázavou", 3, "Žďár nad Sá.0403.kaf"},
+        {MakeSystemTime(2004, 3, 1, 0, 0, 0), "Žďár nad Sázavou", 3, "Žďár nad Sá.0403.kaf"},
         // A December record that arrives in January belongs to the year before.
-        {Time(2005, 1, 2, 0, 0, 0), "Dum", 12, "Dum.0412.kaf"},
-        {Time(2005, 1, 2, 0, 0, 0), "Dum", 1, "Dum.0501.kaf"},
-        {Time(2005, 3, 2, 0, 0, 0), "Dum", 12, "Dum.0512.kaf"},
-        {Time(2000, 1, 2, 0, 0, 0), "Dum", 12, "Dum.9912.kaf"},
+        {MakeSystemTime(2005, 1, 2, 0, 0, 0), "Dum", 12, "Dum.0412.kaf"},
+        {MakeSystemTime(2005, 1, 2, 0, 0, 0), "Dum", 1, "Dum.0501.kaf"},
+        {MakeSystemTime(2005, 3, 2, 0, 0, 0), "Dum", 12, "Dum.0512.kaf"},
+        {MakeSystemTime(2000, 1, 2, 0, 0, 0), "Dum", 12, "Dum.9912.kaf"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -127,14 +113,14 @@ TEST_F(ArchiverTest, FileNamesFollowTheCutNameAndTheRecordsYear) {
     }
     // The events of a long name go to the same cut name.
     CDataArchiver a;
-    clock_.Set(Time(2004, 3, 1, 0, 0, 0));
+    clock_.Set(MakeSystemTime(2004, 3, 1, 0, 0, 0));
     ASSERT_TRUE(a.LogEvent("Dlouhy nazev kotelny", 0, EVENT_CONFIG_END, 0));
     ASSERT_TRUE(a.FlushEvents());
     EXPECT_TRUE(fs::exists(Data("Dlouhy naze.0403.kef")));
 }
 
 TEST_F(ArchiverTest, TimesOutsideTheCalendarAreRefused) {
-    clock_.Set(Time(2004, 3, 1, 0, 0, 0));
+    clock_.Set(MakeSystemTime(2004, 3, 1, 0, 0, 0));
     CDataArchiver a;
     const WORD v = 1;
     const BYTE bad[][4] = {{0, 1, 0, 0},  {13, 1, 0, 0}, {0xFF, 1, 0, 0}, {1, 0, 0, 0},

@@ -107,18 +107,6 @@ void RecordingSink::Clear() {
     records_.clear();
 }
 
-SYSTEMTIME At(int year, int month, int day, int hour, int minute, int second) {
-    SYSTEMTIME t{};
-    t.wYear = static_cast<WORD>(year);
-    t.wMonth = static_cast<WORD>(month);
-    t.wDay = static_cast<WORD>(day);
-    t.wHour = static_cast<WORD>(hour);
-    t.wMinute = static_cast<WORD>(minute);
-    t.wSecond = static_cast<WORD>(second);
-    t.wDayOfWeek = static_cast<WORD>(platform::DayOfWeek(year, month, day));
-    return t;
-}
-
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
@@ -141,15 +129,12 @@ DocTest::DocTest() {
     char pattern[] = "/tmp/zolvanta-config-XXXXXX";
     folder_ = mkdtemp(pattern);
     platform::SetProgramFolder(folder_);
-    platform::SetClock(&clock);
-    units::SetUnitHost(&unitHost);
+    unitHost.clients = 2;
     SetArchiveSink(&sink);
 }
 
 DocTest::~DocTest() {
     SetArchiveSink(nullptr);
-    units::SetUnitHost(nullptr);
-    platform::SetClock(nullptr);
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
 }

@@ -1,7 +1,7 @@
 // Fakes around the unit-set documents: a host that records what the
 // document shows and answers its questions, an archive sink that records
-// events and records, a unit host with a switchable network role, and a
-// fixture with a temporary program folder and a manual clock.
+// events and records, and a fixture with a temporary program folder, the
+// test clock and the fake unit host.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,8 +16,8 @@
 
 #include "config/archive_sink.h"
 #include "config/doc_host.h"
-#include "platform/clock.h"
-#include "units/unit_host.h"
+#include "testsupport/fake_unit_host.h"
+#include "testsupport/test_clock.h"
 
 namespace doctest {
 
@@ -82,35 +82,28 @@ private:
     std::vector<Record> records_;
 };
 
-class FakeUnitHost : public units::UnitHost {
-public:
-    bool IsNetClientMode() override { return client.load(); }
-    WORD GetNetClientCount() override { return clients.load(); }
-    void PostToMainFrame(unsigned, WPARAM, LPARAM) override {}
-    WORD GetDefaultProgramTemp() override { return units::kDefaultProgramTempWithoutHost; }
-    std::atomic<bool> client{false};
-    std::atomic<WORD> clients{2};
-};
-
-SYSTEMTIME At(int year, int month, int day, int hour, int minute, int second = 0);
+// The doc tests' short name for a local time from its fields.
+inline SYSTEMTIME At(int year, int month, int day, int hour, int minute, int second = 0) {
+    return platform::MakeSystemTime(year, month, day, hour, minute, second);
+}
 
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30));
 
 std::vector<BYTE> ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<BYTE>& bytes);
 
-// Temporary program folder, manual clock at 2026-03-10 10:15:00, recording
-// sink and unit host installed for the test.
+// Temporary program folder, test clock at 2026-03-10 10:15:00, recording
+// sink and the fake unit host with two client slots installed for the test.
 class DocTest : public ::testing::Test {
 protected:
     DocTest();
     ~DocTest() override;
     std::string Path(const std::string& name) const { return folder_ + "/" + name; }
 
-    platform::ManualClock clock{At(2026, 3, 10, 10, 15)};
+    testsupport::TestClock clock{At(2026, 3, 10, 10, 15)};
     FakeHost host;
     RecordingSink sink;
-    FakeUnitHost unitHost;
+    testsupport::FakeUnitHost unitHost;
 
 private:
     std::string folder_;

@@ -18,6 +18,7 @@
 #include <poll.h>
 #include <stdexcept>
 #include "platform/clock.h"
+#include "platform/system_time.h"
 #include "platform/thread.h"
 #include "testsupport/sim_ascii_unit.h"
 #include "units/control_unit.h"
@@ -27,15 +28,9 @@ namespace {
 using testsupport::CSimAsciiBus;
 using namespace std::chrono_literals;
 
+// A time of day, on 18 December 2026 unless another date is given.
 SYSTEMTIME At(WORD h, WORD m, WORD s, WORD year = 2026, WORD month = 12, WORD day = 18) {
-    SYSTEMTIME t{};
-    t.wYear = year;
-    t.wMonth = month;
-    t.wDay = day;
-    t.wHour = h;
-    t.wMinute = m;
-    t.wSecond = s;
-    return t;
+    return platform::MakeSystemTime(year, month, day, h, m, s);
 }
 
 // A manual clock moved forward by a thread: `rate` clock milliseconds per

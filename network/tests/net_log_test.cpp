@@ -6,20 +6,11 @@
 #include <sys/stat.h>
 
 #include "network/tests/test_util.h"
-#include "platform/clock.h"
+#include "testsupport/test_clock.h"
+
+using platform::MakeSystemTime;
 
 namespace {
-
-SYSTEMTIME At(WORD y, WORD mo, WORD d, WORD h, WORD mi, WORD s) {
-    SYSTEMTIME t;
-    t.wYear = y;
-    t.wMonth = mo;
-    t.wDay = d;
-    t.wHour = h;
-    t.wMinute = mi;
-    t.wSecond = s;
-    return t;
-}
 
 class NetLogTest : public ::testing::Test {
 protected:
@@ -27,19 +18,15 @@ protected:
         folder_ = nettest::MakeTempFolder();
         ASSERT_FALSE(folder_.empty());
         platform::SetProgramFolder(folder_);
-        platform::SetClock(&clock_);
     }
-    void TearDown() override {
-        platform::SetClock(nullptr);
-        nettest::RemoveTree(folder_);
-    }
+    void TearDown() override { nettest::RemoveTree(folder_); }
     std::string File(const char* name) {
         std::ifstream f(folder_ + "/LOG/" + name, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(f), {});
     }
 
     std::string folder_;
-    platform::ManualClock clock_{At(2009, 3, 14, 10, 15, 2)};
+    testsupport::TestClock clock_{MakeSystemTime(2009, 3, 14, 10, 15, 2)};
 };
 
 TEST_F(NetLogTest, LinesGoToTheMonthlyFileInTheirFormat) {
@@ -60,7 +47,7 @@ TEST_F(NetLogTest, LinesGoToTheMonthlyFileInTheirFormat) {
               "14.03.2009\t10:15:02\tOnAccept() - errcode - 00002746=" + reset + "\r\n");
 
     // A new month starts a new file.
-    clock_.Set(At(2009, 4, 1, 0, 0, 7));
+    clock_.Set(MakeSystemTime(2009, 4, 1, 0, 0, 7));
     NetLogText(0x1F, "Terminate");
     EXPECT_EQ(File("LOG 2009 04.TXT"), "01.04.2009\t00:00:07\t1F: Terminate\r\n");
 }

@@ -2,30 +2,20 @@
 
 #include <gtest/gtest.h>
 
-using namespace platform;
+#include "platform/system_time.h"
 
-namespace {
-SYSTEMTIME Make(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-    SYSTEMTIME t;
-    t.wYear = static_cast<WORD>(y);
-    t.wMonth = static_cast<WORD>(mo);
-    t.wDay = static_cast<WORD>(d);
-    t.wHour = static_cast<WORD>(h);
-    t.wMinute = static_cast<WORD>(mi);
-    t.wSecond = static_cast<WORD>(s);
-    return t;
-}
-}  // namespace
+using namespace platform;
 
 TEST(Clock, FileTimeRoundTripAndKnownValues) {
     FILETIME ft;
-    ASSERT_TRUE(SystemTimeToFileTime(Make(1601, 1, 1), &ft));
+    ASSERT_TRUE(SystemTimeToFileTime(MakeSystemTime(1601, 1, 1), &ft));
     EXPECT_EQ(ToU64(ft), 0u);
     // 1970-01-01 is 116444736000000000 in FILETIME units.
-    ASSERT_TRUE(SystemTimeToFileTime(Make(1970, 1, 1), &ft));
+    ASSERT_TRUE(SystemTimeToFileTime(MakeSystemTime(1970, 1, 1), &ft));
     EXPECT_EQ(ToU64(ft), 116444736000000000ULL);
 
-    for (auto t : {Make(2024, 2, 29, 23, 59, 59), Make(2025, 12, 31, 12, 0, 1), Make(2000, 3, 1)}) {
+    for (auto t : {MakeSystemTime(2024, 2, 29, 23, 59, 59), MakeSystemTime(2025, 12, 31, 12, 0, 1),
+                   MakeSystemTime(2000, 3, 1)}) {
         ASSERT_TRUE(SystemTimeToFileTime(t, &ft));
         SYSTEMTIME back;
         ASSERT_TRUE(FileTimeToSystemTime(ft, &back));
@@ -40,19 +30,19 @@ TEST(Clock, FileTimeRoundTripAndKnownValues) {
 
 TEST(Clock, RejectsImpossibleDatesAndKnowsWeekdays) {
     FILETIME ft;
-    EXPECT_FALSE(SystemTimeToFileTime(Make(2023, 2, 29), &ft));
-    EXPECT_FALSE(SystemTimeToFileTime(Make(2023, 13, 1), &ft));
-    EXPECT_FALSE(SystemTimeToFileTime(Make(2023, 1, 1, 24), &ft));
+    EXPECT_FALSE(SystemTimeToFileTime(MakeSystemTime(2023, 2, 29), &ft));
+    EXPECT_FALSE(SystemTimeToFileTime(MakeSystemTime(2023, 13, 1), &ft));
+    EXPECT_FALSE(SystemTimeToFileTime(MakeSystemTime(2023, 1, 1, 24), &ft));
     EXPECT_EQ(DayOfWeek(2025, 3, 7), 5);   // Friday
     EXPECT_EQ(DayOfWeek(2026, 12, 20), 0);  // Sunday
     SYSTEMTIME st;
-    SystemTimeToFileTime(Make(2026, 12, 20), &ft);
+    SystemTimeToFileTime(MakeSystemTime(2026, 12, 20), &ft);
     FileTimeToSystemTime(ft, &st);
     EXPECT_EQ(st.wDayOfWeek, 0);
 }
 
 TEST(Clock, ManualClockIsTheSeam) {
-    ManualClock manual(Make(2025, 12, 31, 23, 59, 59));
+    ManualClock manual(MakeSystemTime(2025, 12, 31, 23, 59, 59));
     SetClock(&manual);
     manual.AdvanceMs(1500);
     SYSTEMTIME now = GetLocalTime();

@@ -8,7 +8,7 @@
 #include "units/control_unit.h"
 #include "units/tests/control_unit_fixture.h"
 
-using older_test::Time;
+using platform::MakeSystemTime;
 using older_test::UnitTest;
 
 namespace {
@@ -43,9 +43,9 @@ TEST_F(UnitTest, WeekEntryOfTodayApplies) {
         SYSTEMTIME now;
         WORD slot;
     } cases[] = {
-        {Time(2026, 12, 14, 8, 0), 1},   // Monday
-        {Time(2026, 12, 16, 10, 30), 3},  // Wednesday
-        {Time(2026, 12, 20, 23, 59), 7},  // Sunday: index 6
+        {MakeSystemTime(2026, 12, 14, 8, 0), 1},   // Monday
+        {MakeSystemTime(2026, 12, 16, 10, 30), 3},  // Wednesday
+        {MakeSystemTime(2026, 12, 20, 23, 59), 7},  // Sunday: index 6
     };
     for (const auto& c : cases) {
         clock.Set(c.now);
@@ -67,8 +67,8 @@ TEST_F(UnitTest, HigherLevelOutsideItsWindowIsPassedOver) {
     std::memcpy(u.m_abPrograms[8], Hours(30, 0).data(), 24);
     // Level 1 for all rooms on slot 5 around now; level 3 lists room 3 on
     // slot 9, but its window is over.
-    SetLevel(u, 0, Time(2026, 12, 16, 10, 0), Time(2026, 12, 16, 11, 0), {0}, {5});
-    SetLevel(u, 2, Time(2026, 12, 15, 8, 0), Time(2026, 12, 15, 9, 0), {3}, {9});
+    SetLevel(u, 0, MakeSystemTime(2026, 12, 16, 10, 0), MakeSystemTime(2026, 12, 16, 11, 0), {0}, {5});
+    SetLevel(u, 2, MakeSystemTime(2026, 12, 15, 8, 0), MakeSystemTime(2026, 12, 15, 9, 0), {3}, {9});
     WORD slot = 0;
     EXPECT_EQ(u.GetOverlayProgram(2, &slot), 1);
     EXPECT_EQ(slot, 5);
@@ -86,7 +86,8 @@ TEST_F(UnitTest, HigherLevelOutsideItsWindowIsPassedOver) {
 
 TEST_F(UnitTest, LevelEntriesPairRoomsWithSlots) {
     CControlUnit u;
-    SetLevel(u, 1, Time(2026, 12, 16, 0, 0), Time(2026, 12, 17, 0, 0), {3, 0, 7, 0, 0}, {4, 8, 6, 2, 2});
+    SetLevel(u, 1, MakeSystemTime(2026, 12, 16, 0, 0), MakeSystemTime(2026, 12, 17, 0, 0), {3, 0, 7, 0, 0},
+             {4, 8, 6, 2, 2});
     WORD slot = 0;
     EXPECT_EQ(u.GetOverlayProgram(2, &slot), 2);
     EXPECT_EQ(slot, 4);
@@ -102,7 +103,7 @@ TEST_F(UnitTest, LevelEntriesPairRoomsWithSlots) {
     EXPECT_FALSE(FlagsAt(u, 0x300 + 7 * 24) & BLOCK_WRITE);
     // An inactive level keeps its slots too; a level for all rooms only its first.
     u.m_abOverlayActive[1] = 0;
-    SetLevel(u, 3, Time(2026, 12, 16, 0, 0), Time(2026, 12, 17, 0, 0), {0, 5}, {12, 13});
+    SetLevel(u, 3, MakeSystemTime(2026, 12, 16, 0, 0), MakeSystemTime(2026, 12, 17, 0, 0), {0, 5}, {12, 13});
     u.m_abOverlayActive[3] = 0;
     u.ReleaseUnusedPrograms();
     EXPECT_EQ(u.m_awSlotIds[3], 0);
@@ -113,12 +114,12 @@ TEST_F(UnitTest, LevelEntriesPairRoomsWithSlots) {
 TEST_F(UnitTest, LevelEndsAfterItsEndMinute) {
     host.clients = 1;
     CControlUnit u;
-    SetLevel(u, 2, Time(2026, 12, 16, 10, 0), Time(2026, 12, 16, 10, 45), {0}, {5});
-    clock.Set(Time(2026, 12, 16, 9, 59, 59));
+    SetLevel(u, 2, MakeSystemTime(2026, 12, 16, 10, 0), MakeSystemTime(2026, 12, 16, 10, 45), {0}, {5});
+    clock.Set(MakeSystemTime(2026, 12, 16, 9, 59, 59));
     EXPECT_EQ(u.GetOverlayState(0), LEVELSTATE_ENABLED);
-    clock.Set(Time(2026, 12, 16, 10, 0, 0));
+    clock.Set(MakeSystemTime(2026, 12, 16, 10, 0, 0));
     EXPECT_EQ(u.GetOverlayState(0), LEVELSTATE_RUNNING);
-    clock.Set(Time(2026, 12, 16, 10, 45, 0));
+    clock.Set(MakeSystemTime(2026, 12, 16, 10, 45, 0));
     EXPECT_EQ(u.GetActiveProgram(0, FALSE), 5);
     EXPECT_FALSE(u.ExpireOverlays());
     EXPECT_EQ(u.m_abOverlayActive[2], 1);
@@ -215,7 +216,7 @@ TEST_F(UnitTest, SlotsOutsideTheRangeAreNone) {
         EXPECT_EQ(u.GetDayProgram(0, 2), 0) << int(bad);
     }
     // A level that names a slot out of range is in force with no slot.
-    SetLevel(u, 0, Time(2026, 12, 16, 10, 0), Time(2026, 12, 16, 11, 0), {2, 3}, {200, 0});
+    SetLevel(u, 0, MakeSystemTime(2026, 12, 16, 10, 0), MakeSystemTime(2026, 12, 16, 11, 0), {2, 3}, {200, 0});
     WORD slot = 0;
     EXPECT_EQ(u.GetOverlayProgram(1, &slot), 1);
     EXPECT_EQ(slot, 0xFFFF);
@@ -229,8 +230,8 @@ TEST_F(UnitTest, SlotsOutsideTheRangeAreNone) {
 
 TEST_F(UnitTest, LevelsWithImpossibleDatesNeverRunOrExpire) {
     CControlUnit u;
-    SetLevel(u, 0, Time(2026, 12, 16, 10, 0), Time(2026, 13, 16, 11, 0), {0}, {5});
-    SetLevel(u, 1, Time(2026, 2, 30, 10, 0), Time(2026, 12, 16, 11, 0), {0}, {6});
+    SetLevel(u, 0, MakeSystemTime(2026, 12, 16, 10, 0), MakeSystemTime(2026, 13, 16, 11, 0), {0}, {5});
+    SetLevel(u, 1, MakeSystemTime(2026, 2, 30, 10, 0), MakeSystemTime(2026, 12, 16, 11, 0), {0}, {6});
     EXPECT_EQ(u.GetOverlayState(0), LEVELSTATE_ENABLED);
     EXPECT_EQ(u.GetActiveProgram(0, FALSE), 30);
     EXPECT_FALSE(u.ExpireOverlays());

@@ -1,5 +1,5 @@
-// Shared set-up of the older-family unit tests: a host with a settable
-// network role and client count, and a manual clock.
+// Shared set-up of the older-family unit tests: the fake unit host and the
+// test clock, and archive and request helpers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,62 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "foundation/archive.h"
-#include "foundation/memory_file.h"
-#include "platform/clock.h"
+#include "testsupport/fake_unit_host.h"
+#include "testsupport/test_clock.h"
 #include "units/control_unit.h"
-#include "units/unit_host.h"
+#include "units/tests/record_io.h"
 
 namespace older_test {
 
-class TestHost : public units::UnitHost {
-public:
-    bool IsNetClientMode() override { return client; }
-    WORD GetNetClientCount() override { return clients; }
-    void PostToMainFrame(unsigned, WPARAM, LPARAM) override {}
-    WORD GetDefaultProgramTemp() override { return units::kDefaultProgramTempWithoutHost; }
-    bool client = false;
-    WORD clients = 0;
-};
-
-inline SYSTEMTIME Time(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second = 0) {
-    SYSTEMTIME t{};
-    t.wYear = year;
-    t.wMonth = month;
-    t.wDay = day;
-    t.wHour = hour;
-    t.wMinute = minute;
-    t.wSecond = second;
-    return t;
-}
-
 class UnitTest : public ::testing::Test {
 protected:
-    // Wednesday 16 December 2026, 10:30:00.
-    UnitTest() : clock(Time(2026, 12, 16, 10, 30)) {}
-    void SetUp() override {
-        units::SetUnitHost(&host);
-        platform::SetClock(&clock);
-    }
-    void TearDown() override {
-        platform::SetClock(nullptr);
-        units::SetUnitHost(nullptr);
-    }
-
-    static std::vector<BYTE> Bytes(const CByteStream& s) { return {s.GetBuffer(), s.GetBuffer() + s.GetLength()}; }
-
-    static std::vector<BYTE> StoreRecord(CControlUnit& unit, WORD version) {
-        CByteStream stream;
-        CMemoryFile file(&stream);
-        CArchive ar(&file, CArchive::store);
-        unit.Serialize(ar, version);
-        return Bytes(stream);
-    }
+    static std::vector<BYTE> StoreRecord(CControlUnit& unit, WORD version) { return record_io::Store(unit, version); }
     static void LoadRecord(CControlUnit& unit, const std::vector<BYTE>& bytes, WORD version) {
-        CByteStream stream(const_cast<BYTE*>(bytes.data()), static_cast<UINT>(bytes.size()), FALSE);
-        CMemoryFile file(&stream);
-        CArchive ar(&file, CArchive::load);
-        unit.Serialize(ar, version);
+        record_io::Load(unit, bytes, version);
     }
 
     static int IndexOf(const CControlUnit& unit, WORD address) { return unit.FindBlockIndex(address); }
@@ -85,8 +41,9 @@ protected:
         }
     }
 
-    TestHost host;
-    platform::ManualClock clock;
+    testsupport::FakeUnitHost host;
+    // Wednesday 16 December 2026, 10:30:00.
+    testsupport::TestClock clock{platform::MakeSystemTime(2026, 12, 16, 10, 30)};
 };
 
 }  // namespace older_test

@@ -14,6 +14,18 @@ namespace {
 
 class GUnitModel : public GUnitTest {};
 
+// Hands a stored section (unit address, then the section) to a unit as
+// the network would; the unit's hint.
+DWORD ReadSection(CGControlUnit& unit, WORD client, const std::vector<BYTE>& bytes) {
+    DWORD hint = 0;
+    Loaded(bytes, [&](CArchive& ar) {
+        WORD address;
+        ar >> address;
+        hint = unit.ReadNetSection(client, ar);
+    });
+    return hint;
+}
+
 constexpr WORD D = BLOCK_DISPLAY;
 constexpr WORD LF = BLOCK_READ | BLOCK_DISPLAY | BLOCK_UNITSTATE | BLOCK_EXPLICIT;
 
@@ -191,7 +203,7 @@ TEST_F(GUnitModel, ClientMasks) {
     EXPECT_EQ(u.GetClientMask(0), kClientStatusBit | (1u << NETSECT_CAPS));
     EXPECT_EQ(u.GetClientMask(2), 0u);
 
-    host.clientMode = true;
+    host.client = true;
     u.SetClientCount(3);
     EXPECT_EQ(u.GetClientMask(0), 0u);
     u.MarkClientStatusChanged(2);
@@ -315,12 +327,7 @@ TEST_F(GUnitModel, SectionRoundTrips) {
         ASSERT_EQ(bytes.size(), 4 + c.dataBytes) << c.section;
         EXPECT_EQ(bytes[0] | bytes[1] << 8, a.m_wAddress);
         EXPECT_EQ(bytes[2] | bytes[3] << 8, c.section);
-        DWORD hint = 0;
-        Loaded(bytes, [&](CArchive& ar) {
-            WORD address;
-            ar >> address;
-            hint = b.ReadNetSection(0, ar);
-        });
+        DWORD hint = ReadSection(b, 0, bytes);
         EXPECT_EQ(hint, c.hint) << c.section;
         EXPECT_TRUE(SameSection(a, b, c.section)) << c.section;
         EXPECT_EQ(b.GetClientMask(0), 0u) << "the sender is not told again";
@@ -342,7 +349,7 @@ TEST_F(GUnitModel, WriteNetSectionTakesLowestBitFirst) {
 }
 
 TEST_F(GUnitModel, ClientModeWriteList) {
-    host.clientMode = true;
+    host.client = true;
     CGControlUnit a;
     a.MarkBlock(a.m_aaWeek[2], BLOCK_WRITE, TRUE, TRUE);
     a.MarkBlock(a.m_aaPrograms[0], BLOCK_WRITE, TRUE, TRUE);
@@ -356,15 +363,10 @@ TEST_F(GUnitModel, ClientModeWriteList) {
     EXPECT_FALSE(wrote);
     EXPECT_TRUE(again.empty());
 
-    host.clientMode = false;
+    host.client = false;
     CGControlUnit server;
     server.SetSectionChanged(kAllClients, NETSECT_STATUS, FALSE, TRUE);
-    DWORD hint = 1;
-    Loaded(bytes, [&](CArchive& ar) {
-        WORD address;
-        ar >> address;
-        hint = server.ReadNetSection(1, ar);
-    });
+    DWORD hint = ReadSection(server, 1, bytes);
     EXPECT_EQ(hint, 0u);
     EXPECT_TRUE(FlagsAt(server, 0x500) & BLOCK_WRITE);
     EXPECT_TRUE(FlagsAt(server, 0x916) & BLOCK_WRITE);
@@ -379,12 +381,7 @@ TEST_F(GUnitModel, HostileSections) {
         ar << WORD(0) << WORD(0) << std::string("X") << WORD(29);
         for (int i = 0; i < 29; ++i) ar << std::string("d");
     });
-    EXPECT_THROW(Loaded(bytes, [&](CArchive& ar) {
-                     WORD address;
-                     ar >> address;
-                     b.ReadNetSection(0, ar);
-                 }),
-                 CArchiveException);
+    EXPECT_THROW(ReadSection(b, 0, bytes), CArchiveException);
     EXPECT_EQ(b.m_strName, before);
     EXPECT_EQ(b.m_wDeviceCount, 28);
 
@@ -393,22 +390,12 @@ TEST_F(GUnitModel, HostileSections) {
         ar << WORD(0) << WORD(3);
         for (int i = 0; i < 500; ++i) ar << BYTE(7);
     });
-    EXPECT_THROW(Loaded(bytes, [&](CArchive& ar) {
-                     WORD address;
-                     ar >> address;
-                     b.ReadNetSection(0, ar);
-                 }),
-                 CArchiveException);
+    EXPECT_THROW(ReadSection(b, 0, bytes), CArchiveException);
     EXPECT_EQ(b.m_aaPrograms[0][0], 20);
 
     // unknown section, client out of range
     bytes = Stored([&](CArchive& ar) { ar << WORD(0) << WORD(17) << DWORD(0); });
-    DWORD hint = 1;
-    Loaded(bytes, [&](CArchive& ar) {
-        WORD address;
-        ar >> address;
-        hint = b.ReadNetSection(0, ar);
-    });
+    DWORD hint = ReadSection(b, 0, bytes);
     EXPECT_EQ(hint, 0u);
     Loaded(bytes, [&](CArchive& ar) {
         WORD address;
@@ -485,7 +472,7 @@ TEST_F(GUnitModel, FileRecordInClientModeDropsWriteMarks) {
     CGControlUnit a;
     a.MarkBlock(a.m_aaWeek[0], BLOCK_WRITE, TRUE, TRUE);
     const auto bytes = Stored([&](CArchive& ar) { a.Serialize(ar, 0x205); });
-    host.clientMode = true;
+    host.client = true;
     CGControlUnit b;
     Loaded(bytes, [&](CArchive& ar) { b.Serialize(ar, 0x205); });
     EXPECT_FALSE(FlagsAt(b, 0x908) & BLOCK_WRITE);

@@ -6,6 +6,7 @@
 #include "units/g_control_unit.h"
 
 using namespace gtest_units;
+using platform::MakeSystemTime;
 
 namespace {
 
@@ -183,18 +184,18 @@ TEST_F(GEvaluation, RequiredValue) {
         SYSTEMTIME t;
         WORD value;
     } cases[] = {
-        {0, Time(2025, 3, 7, 14, 30), 240},       // Friday, hour 14
-        {0, Time(2025, 3, 8, 6, 0), 60},          // Saturday 6:00: the first segment
-        {0, Time(2025, 3, 8, 6, 1), 80},          // 6:01: the second
-        {0, Time(2025, 3, 8, 0, 0), 60},
-        {0, Time(2025, 3, 8, 23, 59), 80},
-        {0, Time(2025, 3, 9, 12, 0), 700},        // Sunday: boiler, 12:00 still in
-        {0, Time(2025, 3, 9, 12, 1), 0},          // no segment in force
-        {0, Time(2024, 12, 31, 23, 59), 330},     // Tuesday, hourly
-        {0, Time(2025, 1, 1, 0, 0), 100},         // Wednesday
-        {1, Time(2025, 3, 10, 5, 59), 'V'},
-        {1, Time(2025, 3, 10, 6, 1), 'Z'},
-        {28, Time(2025, 3, 10, 6, 1), 0},
+        {0, MakeSystemTime(2025, 3, 7, 14, 30), 240},       // Friday, hour 14
+        {0, MakeSystemTime(2025, 3, 8, 6, 0), 60},          // Saturday 6:00: the first segment
+        {0, MakeSystemTime(2025, 3, 8, 6, 1), 80},          // 6:01: the second
+        {0, MakeSystemTime(2025, 3, 8, 0, 0), 60},
+        {0, MakeSystemTime(2025, 3, 8, 23, 59), 80},
+        {0, MakeSystemTime(2025, 3, 9, 12, 0), 700},        // Sunday: boiler, 12:00 still in
+        {0, MakeSystemTime(2025, 3, 9, 12, 1), 0},          // no segment in force
+        {0, MakeSystemTime(2024, 12, 31, 23, 59), 330},     // Tuesday, hourly
+        {0, MakeSystemTime(2025, 1, 1, 0, 0), 100},         // Wednesday
+        {1, MakeSystemTime(2025, 3, 10, 5, 59), 'V'},
+        {1, MakeSystemTime(2025, 3, 10, 6, 1), 'Z'},
+        {28, MakeSystemTime(2025, 3, 10, 6, 1), 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(u.GetRequiredValue(c.device, &c.t), c.value)
@@ -203,7 +204,7 @@ TEST_F(GEvaluation, RequiredValue) {
     EXPECT_EQ(u.GetRequiredValue(0, nullptr), 240);
     // a periods slot with no segment in force gives 5.0 degrees
     u.m_aaPrograms[20][4] = 12;
-    const SYSTEMTIME late = Time(2025, 3, 8, 13, 0);
+    const SYSTEMTIME late = MakeSystemTime(2025, 3, 8, 13, 0);
     EXPECT_EQ(u.GetRequiredValue(0, &late), 50);
 }
 
@@ -389,12 +390,12 @@ TEST_F(GEvaluation, ExchangeUpkeep) {
         GEXCHANGELEVEL level;
         BYTE after;
     } cases[] = {
-        {"today", Time(2025, 3, 7, 14, 5), {7, 3, 29, 0}, En(0) | Running(0)},
-        {"tomorrow", Time(2025, 3, 7, 14, 5), {8, 3, 29, 0}, En(0)},
-        {"yesterday", Time(2025, 3, 7, 14, 5), {6, 3, 29, 0}, 0},
-        {"last second of the day", Time(2025, 3, 7, 23, 59, 59), {7, 3, 29, 0}, En(0) | Running(0)},
-        {"first second is not inside", Time(2025, 3, 7, 0, 0, 0), {7, 3, 29, 0}, En(0)},
-        {"new year's eve, seen on new year", Time(2025, 1, 1, 0, 0, 30), {31, 12, 28, 0}, 0},
+        {"today", MakeSystemTime(2025, 3, 7, 14, 5), {7, 3, 29, 0}, En(0) | Running(0)},
+        {"tomorrow", MakeSystemTime(2025, 3, 7, 14, 5), {8, 3, 29, 0}, En(0)},
+        {"yesterday", MakeSystemTime(2025, 3, 7, 14, 5), {6, 3, 29, 0}, 0},
+        {"last second of the day", MakeSystemTime(2025, 3, 7, 23, 59, 59), {7, 3, 29, 0}, En(0) | Running(0)},
+        {"first second is not inside", MakeSystemTime(2025, 3, 7, 0, 0, 0), {7, 3, 29, 0}, En(0)},
+        {"new year's eve, seen on new year", MakeSystemTime(2025, 1, 1, 0, 0, 30), {31, 12, 28, 0}, 0},
     };
     for (const auto& c : cases) {
         clock.Set(c.now);
@@ -416,10 +417,10 @@ TEST_F(GEvaluation, TelephoneUpkeep) {
     CGControlUnit u;
     u.m_wCommandMask = UNITSTATE_NOTANSWERING;
     u.m_nPhoneFlags = En(0) | En(1) | En(2);
-    u.m_aPhoneStart[0] = FILETIME{};                        // never started: left alone
-    u.m_aPhoneStart[1] = at(Time(2025, 3, 7, 13, 35));      // 1 hour from 13:35: running
-    u.m_aPhoneStart[2] = at(Time(2025, 3, 7, 12, 0));       // ended at 13:00
-    u.m_aPhoneStart[3] = at(Time(2025, 3, 7, 16, 0));       // later, but disabled
+    u.m_aPhoneStart[0] = FILETIME{};                              // never started: left alone
+    u.m_aPhoneStart[1] = at(MakeSystemTime(2025, 3, 7, 13, 35));  // 1 hour from 13:35: running
+    u.m_aPhoneStart[2] = at(MakeSystemTime(2025, 3, 7, 12, 0));   // ended at 13:00
+    u.m_aPhoneStart[3] = at(MakeSystemTime(2025, 3, 7, 16, 0));   // later, but disabled
     u.m_anPhoneHours[2] = 1;
     EXPECT_TRUE(u.UpdateTelephoneState());
     EXPECT_EQ(u.m_nPhoneFlags, En(0) | En(1) | Running(1));
@@ -431,7 +432,7 @@ TEST_F(GEvaluation, TelephoneUpkeep) {
     CGControlUnit v;
     v.m_wCommandMask = UNITSTATE_NOTANSWERING;
     v.m_nPhoneFlags = En(3);
-    v.m_aPhoneStart[3] = at(Time(2025, 3, 7, 20, 0));
+    v.m_aPhoneStart[3] = at(MakeSystemTime(2025, 3, 7, 20, 0));
     EXPECT_TRUE(v.UpdateTelephoneState());
     EXPECT_EQ(v.m_nPhoneFlags, En(3) | Running(3));
 }

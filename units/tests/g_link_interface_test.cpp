@@ -9,6 +9,7 @@
 #include "units/g_control_unit.h"
 
 using namespace gtest_units;
+using platform::MakeSystemTime;
 
 namespace {
 
@@ -257,7 +258,7 @@ TEST_F(GLink, FiveMinuteLog) {
 }
 
 TEST_F(GLink, LogRecordsAcrossTheYearEnd) {
-    clock.Set(Time(2025, 1, 1, 0, 7));
+    clock.Set(MakeSystemTime(2025, 1, 1, 0, 7));
     const auto newYear = FiveMinuteRecord(0, 5, 1, 1, 300);
     const auto oldYear = FiveMinuteRecord(23, 55, 31, 12, 100);
     {
@@ -272,7 +273,8 @@ TEST_F(GLink, LogRecordsAcrossTheYearEnd) {
         EXPECT_TRUE(u.StoreReceivedData(2882, 0, newYear.data(), 60));
         EXPECT_EQ(u.m_awActualValues[0], 300);
     }
-    EXPECT_LT(MakeLogKey(Time(2025, 1, 1, 0, 7), 12, 31, 23, 55), MakeLogKey(Time(2025, 1, 1, 0, 7), 1, 1, 0, 5));
+    EXPECT_LT(MakeLogKey(MakeSystemTime(2025, 1, 1, 0, 7), 12, 31, 23, 55),
+              MakeLogKey(MakeSystemTime(2025, 1, 1, 0, 7), 1, 1, 0, 5));
 }
 
 TEST_F(GLink, ImpossibleLogStamps) {
@@ -442,7 +444,7 @@ TEST_F(GLink, ArchiveValues) {
     EXPECT_EQ(exact[12], 0xABCD);
 
     // a given time is used for the required value
-    const SYSTEMTIME t = Time(2025, 3, 7, 3, 0);
+    const SYSTEMTIME t = MakeSystemTime(2025, 3, 7, 3, 0);
     u.m_aaPrograms[0][3] = 17;
     count = 28;
     ASSERT_TRUE(u.GetArchiveValues(ARCHKIND_REQUIRED, values, &count, &last, &changed, &t));
@@ -475,10 +477,10 @@ TEST_F(GLink, CapabilityCheck) {
         u.m_wDeviceCount = c.devices;
         if (c.boiler) u.m_anDeviceTypes[c.devices - 1] = DEVTYPE_BOILER;
         u.m_anDeviceTypes[27] = c.devices < 28 ? DEVTYPE_BOILER : u.m_anDeviceTypes[27];  // absent: ignored
-        host.posts.clear();
+        host.ClearPosts();
         EXPECT_EQ(u.CheckCapabilities(c.need), c.result) << c.what;
         std::vector<LPARAM> got;
-        for (const Post& p : host.posts) {
+        for (const auto& p : host.Posts()) {
             EXPECT_EQ(p.message, WM_FRAME_WARNING);
             EXPECT_EQ(p.wParam, 0u);
             got.push_back(p.lParam);
@@ -493,9 +495,9 @@ TEST_F(GLink, LockNotObtained) {
     UINT read = 77, write = 78;
     {
         LockHolder hold(u);
-        host.posts.clear();
+        host.ClearPosts();
         EXPECT_FALSE(u.CheckCapabilities(7));
-        EXPECT_TRUE(host.posts.empty()) << "no warning about capabilities that could not be read";
+        EXPECT_TRUE(host.Posts().empty()) << "no warning about capabilities that could not be read";
         u.GetPendingCounts(&read, &write);
         WORD addr = 1, len = 60;
         EXPECT_FALSE(u.GetNextReadRequest(&addr, &len));
