@@ -12,20 +12,13 @@ using platform::MakeSystemTime;
 
 namespace {
 
-class NetLogTest : public ::testing::Test {
+class NetLogTest : public nettest::ProgramFolderTest {
 protected:
-    void SetUp() override {
-        folder_ = nettest::MakeTempFolder();
-        ASSERT_FALSE(folder_.empty());
-        platform::SetProgramFolder(folder_);
-    }
-    void TearDown() override { nettest::RemoveTree(folder_); }
     std::string File(const char* name) {
         std::ifstream f(folder_ + "/LOG/" + name, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(f), {});
     }
 
-    std::string folder_;
     testsupport::TestClock clock_{MakeSystemTime(2009, 3, 14, 10, 15, 2)};
 };
 

@@ -166,17 +166,7 @@ bool ReadMessage(int fd, NETHEAD* head, std::string* data) {
 
 void Store(CByteStream* s, const std::string& text) { s->Write(text.data(), 1, static_cast<UINT>(text.size())); }
 
-class NetworkTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        folder_ = nettest::MakeTempFolder();
-        ASSERT_FALSE(folder_.empty());
-        platform::SetProgramFolder(folder_);
-    }
-    void TearDown() override { nettest::RemoveTree(folder_); }
-
-    std::string folder_;
-};
+using NetworkTest = nettest::ProgramFolderTest;
 
 TEST_F(NetworkTest, HeadInPiecesAndLargeMessageArriveWhole) {
     FakeHost host;

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sstream>
@@ -164,5 +165,19 @@ inline bool PeerClosed(int fd) {
         if (r < 0) return errno == ECONNRESET;
     }
 }
+
+// A fixture whose program folder is a fresh temporary folder, removed after
+// the test.
+class ProgramFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = MakeTempFolder();
+        ASSERT_FALSE(folder_.empty());
+        platform::SetProgramFolder(folder_);
+    }
+    void TearDown() override { RemoveTree(folder_); }
+
+    std::string folder_;
+};
 
 }  // namespace nettest
