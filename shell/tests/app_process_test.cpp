@@ -38,12 +38,7 @@ protected:
 
     // A G-family set of one unit whose link goes to the simulated bus.
     std::string WriteSet(const std::string& name, const std::string& port) {
-        struct Host : IDocHost {
-            int MessageBox(UINT, UINT, UINT, UINT, const std::string&) override { return IDOK; }
-            void UpdateAllViews(DWORD) override {}
-            void PostDocChanged(WORD) override {}
-            void PostLinkDown(DWORD, DWORD) override {}
-        } host;
+        SilentDocHost host;
         CGKavrelSetDoc doc(&host);
         auto* unit = new CGControlUnit;
         unit->m_wAddress = 1;

@@ -154,12 +154,7 @@ TEST(NetworkPrograms, AServerSharesItsStateAndServesItsClientsSafely) {
     const std::string hash = WriteSettings(server.folder, false, port, "tajne").strAdminPassword;
     const std::string set = server.folder + "/Dům.gsf";
     {
-        struct Host : IDocHost {
-            int MessageBox(UINT, UINT, UINT, UINT, const std::string&) override { return IDOK; }
-            void UpdateAllViews(DWORD) override {}
-            void PostDocChanged(WORD) override {}
-            void PostLinkDown(DWORD, DWORD) override {}
-        } host;
+        SilentDocHost host;
         CGKavrelSetDoc doc(&host);
         doc.m_strModemDial = "555123@4711";
         std::lock_guard lock(doc.m_csLists);

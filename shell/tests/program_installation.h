@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "config/doc_host.h"
 #include "platform/win_types.h"
 
 namespace program_test {
@@ -134,6 +135,15 @@ struct Installation {
     bool copied = false;
     pid_t pid = -1;
     std::vector<pid_t> children;
+};
+
+// A document host for set files written by a test: every question is
+// answered OK and nothing is shown.
+struct SilentDocHost : IDocHost {
+    int MessageBox(UINT, UINT, UINT, UINT, const std::string&) override { return IDOK; }
+    void UpdateAllViews(DWORD) override {}
+    void PostDocChanged(WORD) override {}
+    void PostLinkDown(DWORD, DWORD) override {}
 };
 
 }  // namespace program_test
