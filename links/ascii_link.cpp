@@ -7,18 +7,15 @@
 
 #include "foundation/message_box.h"
 #include "links/ascii_protocol.h"
+#include "links/bus_window.h"
+#include "links/link_thread.h"
 #include "platform/clock.h"
-#include "platform/thread.h"
 #include "units/control_unit.h"
 
 namespace {
 
-using RealClock = std::chrono::steady_clock;
-
-DWORD RealElapsedMs(RealClock::time_point since) {
-    return static_cast<DWORD>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(RealClock::now() - since).count());
-}
+// Milliseconds of real time since a reading of the monotonic clock.
+DWORD RealElapsedMs(std::int64_t since) { return static_cast<DWORD>(platform::MonotonicMs() - since); }
 
 // Longest single wait inside the clock-following waits: short enough that a
 // test clock running faster than real time is followed closely.
@@ -67,39 +64,20 @@ bool CAsciiLink::ValidSettings(const AsciiLinkSettings* r) const {
 
 DWORD CAsciiLink::Open(const AsciiLinkSettings* settings) {
     if (m_thread.joinable() || !ValidSettings(settings)) return 0;
-    const std::string name(settings->port, strnlen(settings->port, sizeof settings->port));
-    platform::SerialSettings line;
-    line.baud = settings->baud;
-    line.dataBits = settings->dataBits;
-    line.parity = settings->parity;
-    line.stopBits = settings->stopBits;
-    line.ctsFlow = settings->waitCts != 0;
-    line.rtsHandshake = settings->rtsMode == 4;
-    std::unique_ptr<platform::ISerialPort> port = platform::OpenSerialPort(name, line);
+    std::unique_ptr<platform::ISerialPort> port = (m_connector ? m_connector(*settings) : OpenNamedPort(*settings)).port;
     if (!port) return 0;
     return Start(settings, std::move(port));
 }
 
-DWORD CAsciiLink::OpenOnPort(const AsciiLinkSettings* settings, std::unique_ptr<platform::ISerialPort> port) {
-    if (m_thread.joinable() || !ValidSettings(settings) || !port) return 0;
-    return Start(settings, std::move(port));
-}
+void CAsciiLink::SetPortConnector(PortConnector connector) { m_connector = std::move(connector); }
 
 DWORD CAsciiLink::Start(const AsciiLinkSettings* r, std::unique_ptr<platform::ISerialPort> port) {
     m_pPort = std::move(port);
     m_pPort->Purge(true, true);
 
-    m_wDtrMode = r->dtrMode;
-    m_wRtsMode = r->rtsMode;
-    m_dwWaitDsr = r->waitDsr;
-    m_dwWaitCts = r->waitCts;
-    m_dwReplyTimeout = r->replyTimeout;
-    m_dwWaitBeforeSending = r->waitBeforeSending;
+    m_line = LinkLineOf(*r);
     m_dwWaitAfterSending = r->waitAfterSending;
-    m_dwAccessPeriod = r->accessPeriod;
-    m_dwUnitBand = r->unitBand;
     m_dwTransmissionType = r->transmissionType;
-    m_dwFifo = r->fifo;
     m_dwCaptureOn = r->captureOn;
     m_strCaptureFile = r->captureFile ? r->captureFile : "";
     m_pOwner = r->owner;
@@ -114,7 +92,7 @@ DWORD CAsciiLink::Start(const AsciiLinkSettings* r, std::unique_ptr<platform::IS
     m_bLeaving = false;
     m_frame.clear();
     m_dwReceived = 0;
-    m_dwLastActivity = platform::GetTickCount() - m_dwWaitBeforeSending;
+    m_dwLastActivity = platform::GetTickCount() - m_line.waitBeforeSending;
 
     m_pReceive = std::make_unique<char[]>(kBufferSize);
     m_pBlockText = std::make_unique<char[]>(kBufferSize);
@@ -123,7 +101,7 @@ DWORD CAsciiLink::Start(const AsciiLinkSettings* r, std::unique_ptr<platform::IS
 
     // Both lines start at rest: DTR off, or on where its mode marks the
     // session by switching it off; RTS as its mode says.
-    if (m_wDtrMode != 4) m_pPort->SetDtr(m_wDtrMode == 3);
+    if (m_line.dtrMode != 4) m_pPort->SetDtr(m_line.dtrMode == 3);
     RtsRest();
 
     if (m_dwCaptureOn && !m_capture.Open(m_strCaptureFile)) {
@@ -134,18 +112,7 @@ DWORD CAsciiLink::Start(const AsciiLinkSettings* r, std::unique_ptr<platform::IS
     m_dwHandle = NextLinkHandle();
     Report(IDS_ASCII_CONNECTED, 0, 0, 0);
     try {
-        m_thread = platform::StartThread(IDS_THREAD_ASCII_LINK, "AsciiLink", [this] {
-            platform::SetCurrentThreadPriority(platform::ThreadPriority::TimeCritical);
-            try {
-                ThreadProc();
-            } catch (...) {
-                if (m_pOwner) {
-                    m_pOwner->PostLinkDown(1, m_dwHandle);
-                    m_pOwner->PostLinkDown(0, m_dwHandle);
-                }
-                throw;
-            }
-        });
+        m_thread = StartLinkThread(IDS_THREAD_ASCII_LINK, "AsciiLink", m_pOwner, m_dwHandle, [this] { ThreadProc(); });
     } catch (...) {
         ReleasePort();
         m_capture.Close();
@@ -199,12 +166,12 @@ void CAsciiLink::Reset() {
 CControlUnit* CAsciiLink::UnitAt(WORD index) { return m_pOwner ? m_pOwner->GetUnitByIndex(index) : nullptr; }
 
 WORD CAsciiLink::UnitAddress(CControlUnit* unit) {
-    CTimedUnitLock lock(unit, m_dwReplyTimeout);
+    CTimedUnitLock lock(unit, m_line.replyTimeout);
     return unit->m_wAddress;  // fixed while the link runs
 }
 
 WORD CAsciiLink::UnitCommandMask(CControlUnit* unit, bool* ok) {
-    CTimedUnitLock lock(unit, m_dwReplyTimeout);
+    CTimedUnitLock lock(unit, m_line.replyTimeout);
     if (ok) *ok = static_cast<bool>(lock);
     return lock ? unit->m_wCommandMask : 0;
 }
@@ -216,29 +183,26 @@ void CAsciiLink::PrepareRequest(std::string frame, DWORD expected) {
 }
 
 void CAsciiLink::DtrSession() {
-    if (m_wDtrMode == 2) m_pPort->SetDtr(true);
-    if (m_wDtrMode == 3) m_pPort->SetDtr(false);
+    if (m_line.dtrMode == 2) m_pPort->SetDtr(true);
+    if (m_line.dtrMode == 3) m_pPort->SetDtr(false);
 }
 
 void CAsciiLink::DtrRest() {
-    if (m_wDtrMode == 2) m_pPort->SetDtr(false);
-    if (m_wDtrMode == 3) m_pPort->SetDtr(true);
+    if (m_line.dtrMode == 2) m_pPort->SetDtr(false);
+    if (m_line.dtrMode == 3) m_pPort->SetDtr(true);
 }
 
-void CAsciiLink::RtsSending() {
-    if (m_wRtsMode == 2) m_pPort->SetRts(false);
-    if (m_wRtsMode == 3) m_pPort->SetRts(true);
-}
+void CAsciiLink::RtsSending() { SetDirectionLine(*m_pPort, ControlLine::Rts, m_line.rtsMode, true); }
 
 void CAsciiLink::RtsRest() {
-    if (m_wRtsMode == 2) m_pPort->SetRts(true);
-    if (m_wRtsMode == 3) m_pPort->SetRts(false);
-    if (m_wRtsMode != 2 && m_wRtsMode != 3 && m_wRtsMode != 4) m_pPort->SetRts(false);
+    SetDirectionLine(*m_pPort, ControlLine::Rts, m_line.rtsMode, false);
+    // Without switching or handshake RTS stays off.
+    if (!SwitchesDirection(m_line.rtsMode) && m_line.rtsMode != 4) m_pPort->SetRts(false);
 }
 
 bool CAsciiLink::WaitStopFor(DWORD ms) {
     const DWORD tick0 = platform::GetTickCount();
-    const auto real0 = RealClock::now();
+    const std::int64_t real0 = platform::MonotonicMs();
     for (;;) {
         const DWORD elapsed = std::max<DWORD>(platform::GetTickCount() - tick0, RealElapsedMs(real0));
         if (elapsed >= ms) return m_pStop->IsSet();
@@ -248,7 +212,7 @@ bool CAsciiLink::WaitStopFor(DWORD ms) {
 
 bool CAsciiLink::WaitStopOrWakeFor(DWORD ms) {
     const DWORD tick0 = platform::GetTickCount();
-    const auto real0 = RealClock::now();
+    const std::int64_t real0 = platform::MonotonicMs();
     for (;;) {
         if (m_pStop->IsSet()) return true;
         if (m_pWake->IsSet()) return false;
@@ -263,7 +227,7 @@ bool CAsciiLink::WaitStopOrWakeFor(DWORD ms) {
 
 void CAsciiLink::Sleep(DWORD ms) {
     const DWORD tick0 = platform::GetTickCount();
-    const auto real0 = RealClock::now();
+    const std::int64_t real0 = platform::MonotonicMs();
     for (;;) {
         const DWORD elapsed = std::max<DWORD>(platform::GetTickCount() - tick0, RealElapsedMs(real0));
         if (elapsed >= ms) return;
@@ -274,20 +238,10 @@ void CAsciiLink::Sleep(DWORD ms) {
 // ---------------------------------------------------------------------------
 // Bus window
 
-DWORD CAsciiLink::BusPosition() {
-    const SYSTEMTIME t = platform::GetLocalTime();
-    const DWORD ms = (static_cast<DWORD>(t.wMinute) * 60 + t.wSecond) * 1000 + t.wMilliseconds;
-    return ms % m_dwAccessPeriod;
-}
+DWORD CAsciiLink::BusPosition() { return ::BusPosition(platform::GetLocalTime(), m_line.period); }
 
 BOOL CAsciiLink::CanTalkNow(DWORD* wait) {
-    const DWORD pos = BusPosition();
-    const DWORD margin = 4 * m_dwWaitBeforeSending;
-    DWORD w = 0;
-    if (pos < m_dwUnitBand)
-        w = m_dwUnitBand - pos;
-    else if (pos + margin >= m_dwAccessPeriod)
-        w = m_dwUnitBand + (pos + margin - m_dwAccessPeriod);
+    DWORD w = BusTalkWait(BusPosition(), m_line.period, m_line.unitBand, 4 * m_line.waitBeforeSending);
     if (w != 0) {
         m_bWindowClosing = TRUE;
         if (m_bSession) w = 0;  // the session goes on and ends itself
@@ -311,8 +265,7 @@ BOOL CAsciiLink::CanTalkNow(DWORD* wait) {
 DWORD CAsciiLink::TimeToNextWindow() {
     const DWORD pos = BusPosition();
     Report(IDS_ASCII_CONNECTED, 0, 0, 0);
-    if (pos < m_dwUnitBand) return m_dwUnitBand - pos;
-    return m_dwAccessPeriod - pos + m_dwUnitBand;
+    return BusTimeToNextWindow(pos, m_line.period, m_line.unitBand);
 }
 
 BOOL CAsciiLink::HasPendingWork() { return HasPendingWrite() || HasPendingRead(); }
@@ -344,7 +297,7 @@ BOOL CAsciiLink::SendFrame() {
     m_dwReceived = 0;
     if (m_frame.empty()) {
         if (!m_bSession) {
-            Sleep(m_dwWaitBeforeSending);
+            Sleep(m_line.waitBeforeSending);
             DtrRest();
         }
         return FALSE;
@@ -352,12 +305,12 @@ BOOL CAsciiLink::SendFrame() {
 
     // Hardware handshake before the direction is switched.
     auto lineReady = [this] {
-        return !((m_dwWaitCts && !m_pPort->Cts()) || (m_dwWaitDsr && !m_pPort->Dsr()));
+        return !((m_line.waitCts && !m_pPort->Cts()) || (m_line.waitDsr && !m_pPort->Dsr()));
     };
     if (!lineReady()) {
-        const auto real0 = RealClock::now();
+        const std::int64_t real0 = platform::MonotonicMs();
         while (!lineReady()) {
-            if (RealElapsedMs(real0) >= m_dwReplyTimeout) return FALSE;
+            if (RealElapsedMs(real0) >= m_line.replyTimeout) return FALSE;
             platform::WaitFd fd{m_pPort->ReadFd(), POLLIN};
             const int r = m_bLeaving ? platform::WaitAnyFd({}, &fd, 1, kWaitSliceMs)
                                      : platform::WaitAnyFd({m_pStop.get()}, &fd, 1, kWaitSliceMs);
@@ -367,15 +320,15 @@ BOOL CAsciiLink::SendFrame() {
     }
 
     const DWORD since = platform::GetTickCount() - m_dwLastActivity;
-    if (since < m_dwWaitBeforeSending) Sleep(m_dwWaitBeforeSending - since);
+    if (since < m_line.waitBeforeSending) Sleep(m_line.waitBeforeSending - since);
     RtsSending();
 
     const BYTE* bytes = reinterpret_cast<const BYTE*>(m_frame.data());
     const std::size_t size = m_frame.size();
     bool sent = true;
     if (m_dwTransmissionType == 0) {
-        sent = m_pPort->Write(bytes, size, static_cast<int>(std::max<DWORD>(m_dwReplyTimeout, 100)));
-        if (sent && m_dwFifo) m_pPort->Drain(static_cast<int>(m_dwReplyTimeout / 2));
+        sent = m_pPort->Write(bytes, size, static_cast<int>(std::max<DWORD>(m_line.replyTimeout, 100)));
+        if (sent && m_line.fifo) m_pPort->Drain(static_cast<int>(m_line.replyTimeout / 2));
         if (!sent) {
             m_pPort->TakeLineError();
             m_pPort->Purge(false, true);
@@ -385,7 +338,7 @@ BOOL CAsciiLink::SendFrame() {
     } else {
         std::size_t echoed = 0;
         for (std::size_t i = 0; i < size; ++i) {
-            if (!m_pPort->Write(bytes + i, 1, static_cast<int>(std::max<DWORD>(m_dwReplyTimeout, 100)))) {
+            if (!m_pPort->Write(bytes + i, 1, static_cast<int>(std::max<DWORD>(m_line.replyTimeout, 100)))) {
                 m_pPort->TakeLineError();
                 sent = false;
                 break;
@@ -423,7 +376,7 @@ BOOL CAsciiLink::SendFrame() {
     RtsRest();
     if (!m_bSession) {
         // The end broadcast has just gone out.
-        Sleep(m_dwWaitBeforeSending);
+        Sleep(m_line.waitBeforeSending);
         DtrRest();
     }
     return sent ? TRUE : FALSE;
@@ -432,12 +385,12 @@ BOOL CAsciiLink::SendFrame() {
 void CAsciiLink::AbsorbEcho(std::size_t length) {
     std::size_t got = 0;
     char in[kBufferSize];
-    const auto real0 = RealClock::now();
+    const std::int64_t real0 = platform::MonotonicMs();
     while (got < length) {
         const DWORD elapsed = RealElapsedMs(real0);
-        if (elapsed >= m_dwReplyTimeout) break;
+        if (elapsed >= m_line.replyTimeout) break;
         platform::WaitFd fd{m_pPort->ReadFd(), POLLIN};
-        const int r = platform::WaitAnyFd({}, &fd, 1, static_cast<int>(m_dwReplyTimeout - elapsed));
+        const int r = platform::WaitAnyFd({}, &fd, 1, static_cast<int>(m_line.replyTimeout - elapsed));
         if (r == platform::kWaitTimeout || r == platform::kWaitFailed) break;
         const int n = m_pPort->Read(reinterpret_cast<BYTE*>(in), std::min(sizeof in, length - got));
         if (n < 0) break;
@@ -528,7 +481,7 @@ BOOL CAsciiLink::PollStep() {
                     // The clock broadcasts must go out inside this PC window:
                     // the whole wait up to second 58 has to end before the
                     // units' band begins.
-                    const long toBand = static_cast<long>(TimeToNextWindow()) - static_cast<long>(m_dwUnitBand);
+                    const long toBand = static_cast<long>(TimeToNextWindow()) - static_cast<long>(m_line.unitBand);
                     const long need = static_cast<long>(MsToTimeBroadcast(platform::GetLocalTime())) +
                                       static_cast<long>(kTimeSyncReserveMs);
                     fits = toBand > need;
@@ -756,7 +709,7 @@ BOOL CAsciiLink::PollStep() {
 }
 
 bool CAsciiLink::BlockStillAsSent() {
-    CTimedUnitLock lock(m_pUnit, m_dwReplyTimeout);
+    CTimedUnitLock lock(m_pUnit, m_line.replyTimeout);
     if (!lock) return true;
     const int index = m_pUnit->FindBlockIndex(m_wBlockAddress);
     if (index < 0) return true;
@@ -778,7 +731,7 @@ void CAsciiLink::Receive() {
             return;
         }
         platform::WaitFd fd{m_pPort->ReadFd(), POLLIN};
-        const int r = platform::WaitAnyFd({m_pStop.get()}, &fd, 1, static_cast<int>(m_dwReplyTimeout));
+        const int r = platform::WaitAnyFd({m_pStop.get()}, &fd, 1, static_cast<int>(m_line.replyTimeout));
         if (r == 0) return;  // stopped
         if (r == platform::kWaitTimeout) {
             if (m_dwReceived > 0) CompleteReply();
@@ -791,8 +744,8 @@ void CAsciiLink::Receive() {
         if (n < 0 || (n == 0 && (fd.revents & (POLLERR | POLLHUP | POLLNVAL)))) {
             // The port failed: keep trying until the reply time-out since the
             // last activity has passed, then take it as the time-out.
-            if (platform::GetTickCount() - m_dwLastActivity < m_dwReplyTimeout) {
-                if (WaitStopFor(std::max<DWORD>(m_dwReplyTimeout / 4, 1))) return;
+            if (platform::GetTickCount() - m_dwLastActivity < m_line.replyTimeout) {
+                if (WaitStopFor(std::max<DWORD>(m_line.replyTimeout / 4, 1))) return;
                 continue;
             }
             if (m_dwReceived > 0) CompleteReply();
@@ -897,7 +850,7 @@ void CAsciiLink::MarkUnitAnswered(WORD bits) {
     if (!m_pUnit) return;
     bool wasSilent = false;
     {
-        CTimedUnitLock lock(m_pUnit, m_dwReplyTimeout);
+        CTimedUnitLock lock(m_pUnit, m_line.replyTimeout);
         if (!lock) return;
         wasSilent = (m_pUnit->m_wCommandMask & UNITSTATE_NOTANSWERING) != 0;
         m_pUnit->m_wCommandMask &= static_cast<WORD>(~(bits | UNITSTATE_NOTANSWERING | UNITSTATE_LINKBIT1));
@@ -913,7 +866,7 @@ void CAsciiLink::MarkUnitSilent() {
     if (!unit) return;
     bool changed = false;
     {
-        CTimedUnitLock lock(unit, m_dwReplyTimeout);
+        CTimedUnitLock lock(unit, m_line.replyTimeout);
         if (!lock) return;
         WORD& mask = unit->m_wCommandMask;
         if (unit->m_wMissedAnswers < 0xFFFF) ++unit->m_wMissedAnswers;
@@ -973,5 +926,4 @@ void CAsciiLink::ThreadProc() {
         m_frame.assign(ascii::ASCII_BC_END);
         SendFrame();
     }
-    if (m_pOwner) m_pOwner->PostLinkDown(0, m_dwHandle);
 }

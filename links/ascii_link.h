@@ -14,7 +14,9 @@
 #include <string>
 #include <thread>
 
+#include "links/link_line.h"
 #include "links/link_owner.h"
+#include "links/link_port.h"
 #include "links/link_settings.h"
 #include "platform/event.h"
 #include "platform/serial_port.h"
@@ -86,10 +88,11 @@ public:
     // The document marked unit data or requests.
     void Wake();
 
-    // Opens over a port the caller made (tests: a fake port for the line
-    // timing). The settings are checked as by Open; their port name is not
-    // used.
-    DWORD OpenOnPort(const AsciiLinkSettings* settings, std::unique_ptr<platform::ISerialPort> port);
+    // Replaces the way the port is obtained (tests: a fake port for the line
+    // timing; the settings are checked as before). nullptr restores the
+    // serial port the record names.
+    using PortConnector = ::PortConnector<AsciiLinkSettings>;
+    void SetPortConnector(PortConnector connector);
 
     DWORD Handle() const { return m_dwHandle; }
 
@@ -161,6 +164,7 @@ private:
 
     std::thread m_thread;
     std::unique_ptr<platform::ISerialPort> m_pPort;
+    PortConnector m_connector;
     std::unique_ptr<platform::Event> m_pStop;
     std::unique_ptr<platform::Event> m_pWake;
 
@@ -181,18 +185,10 @@ private:
     // The frame just sent was an addressed request: its silence is a miss.
     bool m_bAwaitReply = false;
 
-    DWORD m_dwAccessPeriod = 0;
-    DWORD m_dwUnitBand = 0;
-    DWORD m_dwReplyTimeout = 0;
-    DWORD m_dwWaitBeforeSending = 0;
+    LinkLine m_line;
     DWORD m_dwWaitAfterSending = 0;
     DWORD m_dwLastActivity = 0;
-    WORD m_wDtrMode = 0;
-    WORD m_wRtsMode = 0;
-    DWORD m_dwWaitDsr = 0;
-    DWORD m_dwWaitCts = 0;
     DWORD m_dwTransmissionType = 0;
-    DWORD m_dwFifo = 0;
     DWORD m_dwCaptureOn = 0;
     std::string m_strCaptureFile = kDefaultCaptureFile;
     CCaptureFile m_capture;

@@ -580,7 +580,8 @@ TEST_P(AsciiLinkLines, DtrMarksTheSessionAndRtsEveryFrame) {
     // measured values, the end broadcast.
     auto owned = std::make_unique<FakePort>();
     FakePort* port = owned.get();
-    ASSERT_NE(link.OpenOnPort(&settings, std::move(owned)), 0u);
+    link.SetPortConnector([&](const AsciiLinkSettings&) { return LinkPort{std::move(owned)}; });
+    ASSERT_NE(link.Open(&settings), 0u);
     ASSERT_TRUE(WaitFor([&] {
         const auto e = port->Events();
         return !e.empty() && e.back().what == 'D' && e.back().on != active;

@@ -424,12 +424,13 @@ TEST(MzrlLink, NoFrameStartsInsideTheUnitBand) {
     t.unit.AddRead(0x700, 16);
     t.unit.SetEndlessReads(true);
     RecordingPort* recorder = nullptr;
-    t.link.SetPortConnector([&](const MzrlLinkSettings& s, bool* modem) -> std::unique_ptr<platform::ISerialPort> {
+    t.link.SetPortConnector([&](const MzrlLinkSettings& s) -> LinkPort {
         auto port = std::make_unique<RecordingPort>();
-        port->inner = CMzrlLink::OpenSerial(s, modem);
+        port->inner = CMzrlLink::OpenSerial(s).port;
         port->period = s.period;
         recorder = port.get();
-        return port->inner ? std::move(port) : nullptr;
+        if (!port->inner) return {};
+        return LinkPort{std::move(port)};
     });
     MzrlLinkSettings s = Settings(t.bus.PortPath(), &t.owner);
     s.period = 300;
@@ -452,10 +453,7 @@ TEST(MzrlLink, DirectionLinesSwitchAroundEachFrameAndReturnAfterTheTurnaround) {
     MZRLUNITLIST list{1, addresses};
     link.SetUnitList(&list);
     auto log = std::make_shared<FakePort::Log>();
-    link.SetPortConnector([&](const MzrlLinkSettings&, bool* modem) -> std::unique_ptr<platform::ISerialPort> {
-        *modem = false;
-        return std::make_unique<FakePort>(log);
-    });
+    link.SetPortConnector([&](const MzrlLinkSettings&) { return LinkPort{std::make_unique<FakePort>(log)}; });
     MzrlLinkSettings s = Settings("unused", &owner);
     s.dtrMode = 2;
     s.rtsMode = 3;
@@ -630,10 +628,7 @@ TEST(MzrlLink, FramesWaitForCtsAtMostHalfTheReplyTimeout) {
     link.SetUnitList(&list);
     auto log = std::make_shared<FakePort::Log>();
     log->cts = false;
-    link.SetPortConnector([&](const MzrlLinkSettings&, bool* modem) -> std::unique_ptr<platform::ISerialPort> {
-        *modem = false;
-        return std::make_unique<FakePort>(log);
-    });
+    link.SetPortConnector([&](const MzrlLinkSettings&) { return LinkPort{std::make_unique<FakePort>(log)}; });
     MzrlLinkSettings s = Settings("unused", &owner);
     s.waitCts = 1;
     s.replyTimeout = 400;
