@@ -10,7 +10,7 @@
 #include "links/bus_window.h"
 #include "links/link_thread.h"
 #include "platform/clock.h"
-#include "units/control_unit.h"
+#include "units/unit_common.h"
 
 namespace {
 
@@ -21,23 +21,9 @@ DWORD RealElapsedMs(std::int64_t since) { return static_cast<DWORD>(platform::Mo
 // test clock running faster than real time is followed closely.
 constexpr DWORD kWaitSliceMs = 10;
 
-// Guards a unit's lock for at most the given time.
-class CTimedUnitLock {
-public:
-    CTimedUnitLock(CControlUnit* unit, DWORD ms) : m_mutex(unit->GetLock()) {
-        m_bLocked = m_mutex.try_lock_for(std::chrono::milliseconds(ms));
-    }
-    ~CTimedUnitLock() {
-        if (m_bLocked) m_mutex.unlock();
-    }
-    CTimedUnitLock(const CTimedUnitLock&) = delete;
-    CTimedUnitLock& operator=(const CTimedUnitLock&) = delete;
-    explicit operator bool() const { return m_bLocked; }
-
-private:
-    std::recursive_timed_mutex& m_mutex;
-    bool m_bLocked = false;
-};
+// The walk over the archived blocks of one read takes at most as many steps
+// as an older-family unit has blocks.
+constexpr int kMaxBlocksInRead = 88;
 
 }  // namespace
 
@@ -163,17 +149,17 @@ void CAsciiLink::Reset() {
     m_dwResult = RESULT_NOREPLY;
 }
 
-CControlUnit* CAsciiLink::UnitAt(WORD index) { return m_pOwner ? m_pOwner->GetUnitByIndex(index) : nullptr; }
-
-WORD CAsciiLink::UnitAddress(CControlUnit* unit) {
-    CTimedUnitLock lock(unit, m_line.replyTimeout);
-    return unit->m_wAddress;  // fixed while the link runs
+LinkUnit<IAsciiUnit> CAsciiLink::UnitAt(WORD index) {
+    return m_pOwner ? m_pOwner->GetUnitByIndex(index) : nullptr;
 }
 
-WORD CAsciiLink::UnitCommandMask(CControlUnit* unit, bool* ok) {
-    CTimedUnitLock lock(unit, m_line.replyTimeout);
-    if (ok) *ok = static_cast<bool>(lock);
-    return lock ? unit->m_wCommandMask : 0;
+WORD CAsciiLink::UnitAddress(IAsciiUnit& unit) { return unit.Address(m_line.replyTimeout); }
+
+WORD CAsciiLink::UnitCommandMask(IAsciiUnit& unit, bool* ok) {
+    WORD mask = 0;
+    const bool locked = unit.GetCommandMask(m_line.replyTimeout, &mask);
+    if (ok) *ok = locked;
+    return mask;
 }
 
 void CAsciiLink::PrepareRequest(std::string frame, DWORD expected) {
@@ -272,20 +258,20 @@ BOOL CAsciiLink::HasPendingWork() { return HasPendingWrite() || HasPendingRead()
 
 BOOL CAsciiLink::HasPendingRead() {
     for (WORD i = 0;; ++i) {
-        CControlUnit* unit = UnitAt(i);
+        LinkUnit<IAsciiUnit> unit = UnitAt(i);
         if (!unit) return FALSE;
         bool ok = false;
-        const WORD mask = UnitCommandMask(unit, &ok);
+        const WORD mask = UnitCommandMask(*unit, &ok);
         if (ok && !(mask & UNITSTATE_NOTANSWERING) && unit->HasPendingRead()) return TRUE;
     }
 }
 
 BOOL CAsciiLink::HasPendingWrite() {
     for (WORD i = 0;; ++i) {
-        CControlUnit* unit = UnitAt(i);
+        LinkUnit<IAsciiUnit> unit = UnitAt(i);
         if (!unit) return FALSE;
         bool ok = false;
-        const WORD mask = UnitCommandMask(unit, &ok);
+        const WORD mask = UnitCommandMask(*unit, &ok);
         if (ok && !(mask & UNITSTATE_NOTANSWERING) && unit->HasPendingWrite()) return TRUE;
     }
 }
@@ -466,9 +452,9 @@ BOOL CAsciiLink::PollStep() {
                 }
                 m_wPendingCommands = 0;
                 for (WORD i = 0;; ++i) {
-                    CControlUnit* unit = UnitAt(i);
+                    LinkUnit<IAsciiUnit> unit = UnitAt(i);
                     if (!unit) break;
-                    const WORD mask = UnitCommandMask(unit);
+                    const WORD mask = UnitCommandMask(*unit);
                     if (!(mask & UNITSTATE_NOTANSWERING)) m_wPendingCommands |= mask;
                 }
                 m_wUnitIndex = 0;
@@ -505,9 +491,9 @@ BOOL CAsciiLink::PollStep() {
                     ++m_wUnitIndex;
                     m_dwAttempts = 1;
                 }
-                if (CControlUnit* unit = UnitAt(m_wUnitIndex)) {
+                if (LinkUnit<IAsciiUnit> unit = UnitAt(m_wUnitIndex)) {
                     m_pUnit = unit;
-                    const WORD address = UnitAddress(unit);
+                    const WORD address = UnitAddress(*unit);
                     Report(sync ? IDS_ASCII_SYNC : IDS_ASCII_RESET, address, 0, 0);
                     PrepareRequest(ascii::BuildCheck(address), ascii::kCommandReplyLength);
                     return TRUE;
@@ -544,14 +530,14 @@ BOOL CAsciiLink::PollStep() {
                     ++m_wUnitIndex;
                     m_dwAttempts = 1;
                 }
-                CControlUnit* unit;
+                LinkUnit<IAsciiUnit> unit;
                 while ((unit = UnitAt(m_wUnitIndex)) != nullptr && !unit->HasPendingWrite()) {
                     ++m_wUnitIndex;
                     m_dwAttempts = 1;
                 }
                 if (unit) {
                     m_pUnit = unit;
-                    const WORD address = UnitAddress(unit);
+                    const WORD address = UnitAddress(*unit);
                     Report(IDS_ASCII_WRITING, address, 0, 0);
                     PrepareRequest(ascii::BuildWriteStart(address), ascii::kCommandReplyLength);
                     return TRUE;
@@ -576,7 +562,8 @@ BOOL CAsciiLink::PollStep() {
                     if (m_dwBlockOffset >= m_wBlockLength) {
                         // The unit has the whole block. A change made while it
                         // travelled keeps the block marked for the next write.
-                        if (BlockStillAsSent()) m_pUnit->ClearWriteRequest(m_wBlockAddress);
+                        if (m_pUnit->BlockTextIs(m_wBlockAddress, m_pBlockText.get(), m_wBlockLength, m_line.replyTimeout))
+                            m_pUnit->ClearWriteRequest(m_wBlockAddress);
                         m_wBlockAddress = 0;
                     }
                 } else if (m_dwAttempts > 3) {
@@ -604,7 +591,7 @@ BOOL CAsciiLink::PollStep() {
                     m_wBlockAddress = address;
                     m_wBlockLength = length;
                 }
-                const WORD unitAddress = UnitAddress(m_pUnit);
+                const WORD unitAddress = UnitAddress(*m_pUnit);
                 const WORD wordAddress = static_cast<WORD>(m_wBlockAddress + m_dwBlockOffset / 2);
                 Report(IDS_ASCII_WRITING, unitAddress, wordAddress, (m_wBlockLength - m_dwBlockOffset) / 2);
                 const char* text = m_pBlockText.get();
@@ -623,7 +610,7 @@ BOOL CAsciiLink::PollStep() {
                     break;
                 }
                 {
-                    const WORD address = UnitAddress(m_pUnit);
+                    const WORD address = UnitAddress(*m_pUnit);
                     Report(IDS_ASCII_WRITING, address, 0xFFF, 0);
                     PrepareRequest(ascii::BuildWriteEnd(address), ascii::kCommandReplyLength);
                 }
@@ -639,14 +626,14 @@ BOOL CAsciiLink::PollStep() {
                     ++m_wUnitIndex;
                     m_dwAttempts = 1;
                 }
-                CControlUnit* unit;
+                LinkUnit<IAsciiUnit> unit;
                 while ((unit = UnitAt(m_wUnitIndex)) != nullptr && !unit->HasPendingRead()) {
                     ++m_wUnitIndex;
                     m_dwAttempts = 1;
                 }
                 if (unit) {
                     m_pUnit = unit;
-                    const WORD address = UnitAddress(unit);
+                    const WORD address = UnitAddress(*unit);
                     Report(IDS_ASCII_READING, address, 0, 0);
                     PrepareRequest(ascii::BuildReadStart(address), ascii::kCommandReplyLength);
                     return TRUE;
@@ -675,7 +662,7 @@ BOOL CAsciiLink::PollStep() {
                     if ((address & 0xFF) + shown > 0x100) shown = 0x100 - (address & 0xFF);
                     m_wBlockAddress = address;
                     m_wBlockLength = bytes;
-                    const WORD unitAddress = UnitAddress(m_pUnit);
+                    const WORD unitAddress = UnitAddress(*m_pUnit);
                     Report(IDS_ASCII_READING, unitAddress, address, shown);
                     PrepareRequest(ascii::BuildReadBlocks(unitAddress, address, blocks),
                                    static_cast<DWORD>(ascii::BlockReadReplyLength(blocks)));
@@ -706,17 +693,6 @@ BOOL CAsciiLink::PollStep() {
                 return TRUE;
         }
     }
-}
-
-bool CAsciiLink::BlockStillAsSent() {
-    CTimedUnitLock lock(m_pUnit, m_line.replyTimeout);
-    if (!lock) return true;
-    const int index = m_pUnit->FindBlockIndex(m_wBlockAddress);
-    if (index < 0) return true;
-    char now[kBufferSize];
-    UINT length = 0;
-    if (!CControlUnit::EncodeBlockText(m_pUnit->GetBlock(index), now, sizeof now, &length)) return true;
-    return length == m_wBlockLength && std::memcmp(now, m_pBlockText.get(), length) == 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -759,7 +735,7 @@ void CAsciiLink::Receive() {
             m_pUnit) {
             const DWORD rest = (m_dwExpected - m_dwReceived) / 2;
             const DWORD at = m_wBlockAddress + m_wBlockLength > rest ? m_wBlockAddress + m_wBlockLength - rest : 0;
-            Report(IDS_ASCII_READING, UnitAddress(m_pUnit), at, rest);
+            Report(IDS_ASCII_READING, UnitAddress(*m_pUnit), at, rest);
             m_dwBlockOffset = m_dwReceived + progressStep;
         }
     }
@@ -831,11 +807,11 @@ void CAsciiLink::ProcessResponse(const char* reply, std::size_t length) {
             if (archive && m_pOwner) {
                 const DWORD end = m_wBlockAddress + count / 2;
                 DWORD from = m_wBlockAddress;
-                for (int guard = 0; from < end && guard < CControlUnit::kBlockCount; ++guard) {
+                for (int guard = 0; from < end && guard < kMaxBlocksInRead; ++guard) {
                     WORD address = static_cast<WORD>(from);
                     WORD size = static_cast<WORD>(end - from);
                     if (!m_pUnit->FindBlockWithin(&address, &size) || size == 0) break;
-                    m_pOwner->ArchiveUnitRecord(m_pUnit, address);
+                    m_pOwner->ArchiveUnitRecord(m_pUnit.get(), address);
                     from = static_cast<DWORD>(address) + size;
                 }
             }
@@ -848,36 +824,14 @@ void CAsciiLink::ProcessResponse(const char* reply, std::size_t length) {
 
 void CAsciiLink::MarkUnitAnswered(WORD bits) {
     if (!m_pUnit) return;
-    bool wasSilent = false;
-    {
-        CTimedUnitLock lock(m_pUnit, m_line.replyTimeout);
-        if (!lock) return;
-        wasSilent = (m_pUnit->m_wCommandMask & UNITSTATE_NOTANSWERING) != 0;
-        m_pUnit->m_wCommandMask &= static_cast<WORD>(~(bits | UNITSTATE_NOTANSWERING | UNITSTATE_LINKBIT1));
-        m_pUnit->m_wMissedAnswers = 0;
-        m_pUnit->NotifyCommandChanged();
-    }
-    if (wasSilent && m_pOwner) m_pOwner->NotifyViews(0, FALSE);
+    if (m_pUnit->MarkAnswered(bits, m_line.replyTimeout) && m_pOwner) m_pOwner->NotifyViews(0, FALSE);
 }
 
 void CAsciiLink::MarkUnitSilent() {
     Report(IDS_ASCII_ERROR, 0, 0, 0);
-    CControlUnit* unit = UnitAt(m_wUnitIndex);
+    LinkUnit<IAsciiUnit> unit = UnitAt(m_wUnitIndex);
     if (!unit) return;
-    bool changed = false;
-    {
-        CTimedUnitLock lock(unit, m_line.replyTimeout);
-        if (!lock) return;
-        WORD& mask = unit->m_wCommandMask;
-        if (unit->m_wMissedAnswers < 0xFFFF) ++unit->m_wMissedAnswers;
-        const WORD missed = unit->m_wMissedAnswers;
-        if ((missed > 2 && (mask & UNITSTATE_LINKBIT1)) || (missed >= 5 && !(mask & UNITSTATE_NOTANSWERING))) {
-            mask = static_cast<WORD>((mask | UNITSTATE_NOTANSWERING) & ~UNITSTATE_LINKBIT1);
-            unit->NotifyCommandChanged();
-            changed = true;
-        }
-    }
-    if (changed && m_pOwner) m_pOwner->NotifyViews(0, FALSE);
+    if (unit->MarkMissed(m_line.replyTimeout) && m_pOwner) m_pOwner->NotifyViews(0, FALSE);
 }
 
 // ---------------------------------------------------------------------------

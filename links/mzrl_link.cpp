@@ -51,7 +51,7 @@ BOOL CMzrlLink::SetUnitList(const MZRLUNITLIST* list) {
     if (m_thread.joinable()) return FALSE;
     m_units.clear();
     if (!list->addresses) return FALSE;
-    for (WORD i = 0; i < list->count; ++i) m_units.push_back(UnitEntry{list->addresses[i], UNIT_UNKNOWN, 0});
+    for (WORD i = 0; i < list->count; ++i) m_units.push_back(UnitEntry{list->addresses[i], UNIT_UNKNOWN, 0, nullptr});
     return TRUE;
 }
 
@@ -71,6 +71,7 @@ DWORD CMzrlLink::Open(const MzrlLinkSettings* s) {
 
     m_stop.Reset();
     m_pOwner = s->owner;
+    for (UnitEntry& e : m_units) e.unit = m_pOwner->GetUnitByAddress(e.address);
     LinkPort connected = m_connector ? m_connector(*s) : OpenSerial(*s);
     m_port = std::move(connected.port);
     if (!m_port) {
@@ -177,8 +178,7 @@ BOOL CMzrlLink::HasPendingWork() {
     if (!m_pOwner) return FALSE;
     for (const UnitEntry& e : m_units) {
         if (e.flags & UNIT_NOTANSWERING) continue;
-        IMzrlUnit* unit = m_pOwner->GetUnitByAddress(e.address);
-        if (unit && (unit->HasPendingWrite() || unit->HasPendingRead())) return TRUE;
+        if (e.unit && (e.unit->HasPendingWrite() || e.unit->HasPendingRead())) return TRUE;
     }
     return FALSE;
 }
@@ -371,7 +371,7 @@ WORD CMzrlLink::CurrentAddress() const {
 
 IMzrlUnit* CMzrlLink::CurrentUnit() {
     if (!m_pOwner || m_dwCurrentUnit >= m_units.size()) return nullptr;
-    return m_pOwner->GetUnitByAddress(m_units[m_dwCurrentUnit].address);
+    return m_units[m_dwCurrentUnit].unit.get();
 }
 
 void CMzrlLink::EnterState(DWORD state) {
@@ -503,7 +503,7 @@ void CMzrlLink::ProcessResponse(const MzrlRxFrame& frame) {
         m_dwVerdict = MZRL_RX_BAD;
         return;
     }
-    IMzrlUnit* unit = m_pOwner ? m_pOwner->GetUnitByAddress(frame.src) : nullptr;
+    IMzrlUnit* unit = m_pOwner ? m_units[index].unit.get() : nullptr;
     const BYTE* p = frame.payload;
     const WORD n = frame.payloadLength;
     // An answer too short for its code is damaged: nothing is read past its

@@ -87,8 +87,9 @@ public:
 // Open and Close report.
 class IMzrlLinkOwner : public ILinkOwner {
 public:
-    // The unit with that bus address; the object lives while the link runs.
-    virtual IMzrlUnit* GetUnitByAddress(WORD address) = 0;
+    // The unit with that bus address, nullptr when there is none. Asked at
+    // Open for every unit of the list; the link keeps the views until Close.
+    virtual LinkUnit<IMzrlUnit> GetUnitByAddress(WORD address) = 0;
     virtual void ArchiveReceivedRecord(IMzrlUnit* unit, WORD address, BYTE kind, const BYTE* data, WORD count) = 0;
 };
 
@@ -161,6 +162,7 @@ private:
         WORD address;
         WORD flags;
         DWORD firstMissTick;
+        LinkUnit<IMzrlUnit> unit;  // the owner's view of it, from Open on
     };
     class ParserSink;
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "links/ascii_protocol.h"
+#include "links/ascii_unit_link.h"
 #include <poll.h>
 #include <stdexcept>
 #include "platform/clock.h"
@@ -68,8 +69,8 @@ class FakeOwner : public IAsciiLinkOwner {
 public:
     std::vector<std::unique_ptr<CControlUnit>> units;
 
-    CControlUnit* GetUnitByIndex(WORD index) override {
-        return index < units.size() ? units[index].get() : nullptr;
+    LinkUnit<IAsciiUnit> GetUnitByIndex(WORD index) override {
+        return index < units.size() ? std::make_shared<CAsciiUnitLinkAdapter>(*units[index]) : nullptr;
     }
     void SetOperationStatus(UINT textId, WORD, DWORD, DWORD) override {
         std::lock_guard lock(mutex);
@@ -79,7 +80,7 @@ public:
         std::lock_guard lock(mutex);
         notifications.push_back({number, modified});
     }
-    void ArchiveUnitRecord(CControlUnit*, WORD blockAddress) override {
+    void ArchiveUnitRecord(IAsciiUnit*, WORD blockAddress) override {
         std::lock_guard lock(mutex);
         archived.push_back(blockAddress);
     }
@@ -636,7 +637,7 @@ void RecordingGuard(unsigned nameId, const std::function<void()>& body) {
 
 class ThrowingOwner : public FakeOwner {
 public:
-    CControlUnit* GetUnitByIndex(WORD) override { throw std::runtime_error("unit list gone"); }
+    LinkUnit<IAsciiUnit> GetUnitByIndex(WORD) override { throw std::runtime_error("unit list gone"); }
 };
 
 TEST_F(AsciiLinkTest, ThreadRunsUnderTheGuardWithItsNameAndReportsAFailure) {

@@ -124,9 +124,9 @@ std::vector<std::pair<WORD, WORD>> FakeUnit::SpecialReadsSet() {
     return specialSet_;
 }
 
-IMzrlUnit* FakeOwner::GetUnitByAddress(WORD address) {
+LinkUnit<IMzrlUnit> FakeOwner::GetUnitByAddress(WORD address) {
     auto it = units_.find(address);
-    return it == units_.end() ? nullptr : it->second;
+    return LendLinkUnit<IMzrlUnit>(it == units_.end() ? nullptr : it->second);
 }
 
 void FakeOwner::SetOperationStatus(UINT textId, WORD unitAddress, DWORD n1, DWORD n2) {

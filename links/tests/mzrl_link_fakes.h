@@ -83,7 +83,7 @@ public:
 
     void AddUnit(WORD address, FakeUnit* unit) { units_[address] = unit; }
 
-    IMzrlUnit* GetUnitByAddress(WORD address) override;
+    LinkUnit<IMzrlUnit> GetUnitByAddress(WORD address) override;
     void SetOperationStatus(UINT textId, WORD unitAddress, DWORD n1, DWORD n2) override;
     void NotifyViews(DWORD number, BOOL modified) override;
     void ArchiveReceivedRecord(IMzrlUnit* unit, WORD address, BYTE kind, const BYTE* data, WORD count) override;
