@@ -8,6 +8,7 @@
 #include "config/kavrel_set_doc.h"
 #include "doc_test_support.h"
 #include "links/modem_lines.h"
+#include "testsupport/clock_runner.h"
 #include "testsupport/sim_ascii_unit.h"
 #include "testsupport/sim_hayes_modem.h"
 #include "testsupport/sim_mzrl_unit.h"
@@ -17,28 +18,18 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A manual clock moved on by a thread, `rate` clock ms per real ms.
-class FastClock {
-public:
-    FastClock(platform::ManualClock& clock, int rate) : clock_(clock), rate_(rate) {
-        thread_ = std::thread([this] {
-            while (!stop_) {
-                std::this_thread::sleep_for(1ms);
-                clock_.AdvanceMs(rate_);
-            }
-        });
-    }
-    ~FastClock() {
-        stop_ = true;
-        thread_.join();
-    }
-
-private:
-    platform::ManualClock& clock_;
-    int rate_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
+// Gives the set one unit with bus address 1 and points its link at the
+// port: the rate, a reply time-out of 300 ms, no time sync on connecting.
+template <typename Unit, typename Doc>
+void AddUnitOneOnPort(Doc& doc, const std::string& port, DWORD baud) {
+    auto* unit = new Unit;
+    unit->m_wAddress = 1;
+    doc.AddUnit(0, unit);
+    doc.m_strPort = port;
+    doc.m_nBaudRate = baud;
+    doc.m_nResponseTimeout = 300;
+    doc.m_bSyncAfterConnect = FALSE;
+}
 
 BYTE Bcd(unsigned v) { return static_cast<BYTE>(((v / 10) % 10) << 4 | (v % 10)); }
 
@@ -57,15 +48,9 @@ TEST_F(SetLinkTest, AGSetOpensItsLinkPollsTheUnitAndStoresAndArchivesTheAnswers)
     bus.Start();
     {
         CGKavrelSetDoc doc(&host);
-        auto* unit = new CGControlUnit;
-        unit->m_wAddress = 1;
-        doc.AddUnit(0, unit);
-        doc.m_strPort = bus.PortPath();
-        doc.m_nBaudRate = 115200;
-        doc.m_nResponseTimeout = 300;
+        AddUnitOneOnPort<CGControlUnit>(doc, bus.PortPath(), 115200);
         doc.m_nAccessPeriod = 60000;
         doc.m_nForbiddenBand = 0;
-        doc.m_bSyncAfterConnect = FALSE;
         doc.m_bArchConsumption = TRUE;
         ASSERT_TRUE(doc.OnSaveDocument(Path("Dum.gsf")));
     }
@@ -129,7 +114,7 @@ TEST_F(SetLinkTest, AGSetOpensItsLinkPollsTheUnitAndStoresAndArchivesTheAnswers)
 
 TEST_F(SetLinkTest, AnOlderSetOpensItsLinkAndReadsTheActualTemperatures) {
     clock.Set(At(2026, 3, 10, 10, 0, 5));
-    FastClock fast(clock, 10);
+    testsupport::CClockRunner fast(clock, 10);
     testsupport::CSimAsciiBus bus;
     bus.AddUnit(1);
     std::vector<BYTE> actual;
@@ -140,17 +125,11 @@ TEST_F(SetLinkTest, AnOlderSetOpensItsLinkAndReadsTheActualTemperatures) {
     bus.Poke(1, CControlUnit::kActualAddress, actual);
     {
         CKavrelSetDoc doc(&host);
-        auto* unit = new CControlUnit;
-        unit->m_wAddress = 1;
-        doc.AddUnit(0, unit);
-        doc.m_strPort = bus.PortPath();
-        doc.m_nBaudRate = 9600;
-        doc.m_nResponseTimeout = 300;
+        AddUnitOneOnPort<CControlUnit>(doc, bus.PortPath(), 9600);
         doc.m_nDelayBeforeSend = 2;
         doc.m_nDelayAfterSend = 0;
         doc.m_nAccessPeriod = 3600000;
         doc.m_nForbiddenBand = 1000;
-        doc.m_bSyncAfterConnect = FALSE;
         doc.m_bArchActual = TRUE;
         ASSERT_TRUE(doc.OnSaveDocument(Path("Chata.ksf")));
     }

@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include "platform/clock.h"
 #include "platform/thread.h"
+#include "testsupport/clock_runner.h"
 #include "testsupport/sim_ascii_unit.h"
 #include "units/control_unit.h"
 
@@ -39,30 +40,22 @@ SYSTEMTIME At(WORD h, WORD m, WORD s, WORD year = 2026, WORD month = 12, WORD da
     return t;
 }
 
-// A manual clock moved forward by a thread: `rate` clock milliseconds per
-// real millisecond.
+// The clock seam for one test: a manual clock from `start` on, moved
+// forward `rate` clock milliseconds per real millisecond.
 class FastClock {
 public:
-    FastClock(const SYSTEMTIME& start, int rate) : clock_(start), rate_(rate) {
+    FastClock(const SYSTEMTIME& start, int rate) : clock_(start) {
         platform::SetClock(&clock_);
-        thread_ = std::thread([this] {
-            while (!stop_) {
-                std::this_thread::sleep_for(1ms);
-                clock_.AdvanceMs(rate_);
-            }
-        });
+        runner_ = std::make_unique<testsupport::CClockRunner>(clock_, rate);
     }
     ~FastClock() {
-        stop_ = true;
-        thread_.join();
+        runner_.reset();
         platform::SetClock(nullptr);
     }
 
 private:
     platform::ManualClock clock_;
-    int rate_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
+    std::unique_ptr<testsupport::CClockRunner> runner_;
 };
 
 class FakeOwner : public IAsciiLinkOwner {

@@ -72,9 +72,7 @@ TEST(GUnitLink, ClockRecordAndProgramsAreWrittenAndTheUnitsDataRead) {
     owner.units[1] = &unit;
 
     CMzrlLink link;
-    const WORD addresses[] = {1};
-    MZRLUNITLIST list{1, addresses};
-    link.SetUnitList(&list);
+    GiveUnitList(link, {1});
     bus.Start();
     MzrlLinkSettings s;
     ASSERT_TRUE(SetLinkPortName(s.port, bus.PortPath()));

@@ -2,6 +2,12 @@
 
 #include <thread>
 
+BOOL GiveUnitList(CMzrlLink& link, std::initializer_list<WORD> addresses) {
+    const std::vector<WORD> table(addresses);
+    const MZRLUNITLIST list{static_cast<WORD>(table.size()), table.data()};
+    return link.SetUnitList(&list);
+}
+
 void FakeUnit::AddWrite(WORD address, BYTE kind, std::vector<BYTE> data) {
     std::lock_guard<std::recursive_mutex> l(mutex_);
     writes_.push_back({address, kind, std::move(data)});

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <initializer_list>
 #include <atomic>
 #include <map>
 #include <memory>
@@ -12,6 +13,9 @@
 
 #include "links/mzrl_link.h"
 #include "platform/event.h"
+
+// Gives the link a unit table of these bus addresses.
+BOOL GiveUnitList(CMzrlLink& link, std::initializer_list<WORD> addresses);
 
 // A unit object with a few blocks to write and to read.
 class FakeUnit : public IMzrlUnit {
