@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "link_owner_recorder.h"
 #include "links/ascii_protocol.h"
 #include "links/ascii_unit_link.h"
 #include <poll.h>
@@ -58,40 +59,22 @@ private:
     std::unique_ptr<testsupport::CClockRunner> runner_;
 };
 
-class FakeOwner : public IAsciiLinkOwner {
+class FakeOwner : public RecordingLinkOwner<IAsciiLinkOwner> {
 public:
     std::vector<std::unique_ptr<CControlUnit>> units;
 
     LinkUnit<IAsciiUnit> GetUnitByIndex(WORD index) override {
         return index < units.size() ? std::make_shared<CAsciiUnitLinkAdapter>(*units[index]) : nullptr;
     }
-    void SetOperationStatus(UINT textId, WORD, DWORD, DWORD) override {
-        std::lock_guard lock(mutex);
-        statuses.push_back(textId);
-    }
-    void NotifyViews(DWORD number, BOOL modified) override {
-        std::lock_guard lock(mutex);
-        notifications.push_back({number, modified});
-    }
     void ArchiveUnitRecord(IAsciiUnit*, WORD blockAddress) override {
-        std::lock_guard lock(mutex);
-        archived.push_back(blockAddress);
+        std::lock_guard lock(mutex_);
+        archived_.push_back(blockAddress);
     }
-    void PostLinkDown(DWORD wParam, DWORD handle) override {
-        std::lock_guard lock(mutex);
-        linkDowns.push_back({wParam, handle});
-    }
-    void ShowLinkMessage(UINT textId, UINT, UINT) override {
-        std::lock_guard lock(mutex);
-        messages.push_back(textId);
-    }
+    // The addresses of the blocks handed to the archive.
+    std::vector<WORD> Archived() { return Copy(archived_); }
 
-    std::mutex mutex;
-    std::vector<UINT> statuses;
-    std::vector<std::pair<DWORD, BOOL>> notifications;
-    std::vector<WORD> archived;
-    std::vector<std::pair<DWORD, DWORD>> linkDowns;
-    std::vector<UINT> messages;
+private:
+    std::vector<WORD> archived_;
 };
 
 [[maybe_unused]] void Dump(const CSimAsciiBus& bus) {
@@ -172,7 +155,7 @@ TEST_F(AsciiLinkTest, OpenRefusesBadRecordsBeforeTheLine) {
     }
     std::this_thread::sleep_for(50ms);
     EXPECT_TRUE(bus.Frames().empty());
-    EXPECT_TRUE(owner.statuses.empty());
+    EXPECT_TRUE(owner.Statuses().empty());
 }
 
 // A status read of unit 1 with each transmission type against a line that
@@ -216,13 +199,13 @@ TEST_P(AsciiLinkTypes, StatusReadStoresTheUnitsValues) {
     EXPECT_GE(bus.CountFrames("@0123\r"), 1);
     EXPECT_GE(bus.CountFrames(ascii::BuildReadBlocks(1, 0x730, 11)), 1);
     EXPECT_EQ(Locked(unit, [&] { return unit.m_wMissedAnswers; }), 0);
-    std::lock_guard lock(owner.mutex);
-    EXPECT_NE(std::find(owner.archived.begin(), owner.archived.end(), 0x730), owner.archived.end());
-    EXPECT_NE(std::find(owner.archived.begin(), owner.archived.end(), 0x768), owner.archived.end());
-    EXPECT_FALSE(owner.notifications.empty());
-    ASSERT_FALSE(owner.linkDowns.empty());
-    EXPECT_EQ(owner.linkDowns.back(), std::make_pair(DWORD{0}, handle));
-    EXPECT_EQ(owner.statuses.back(), IDS_ASCII_DISCONNECTED);
+    const std::vector<WORD> archived = owner.Archived();
+    EXPECT_NE(std::find(archived.begin(), archived.end(), 0x730), archived.end());
+    EXPECT_NE(std::find(archived.begin(), archived.end(), 0x768), archived.end());
+    EXPECT_FALSE(owner.Notifications().empty());
+    ASSERT_FALSE(owner.LinkDowns().empty());
+    EXPECT_EQ(owner.LinkDowns().back(), std::make_pair(DWORD{0}, handle));
+    EXPECT_EQ(owner.Statuses().back().id, IDS_ASCII_DISCONNECTED);
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, AsciiLinkTypes, ::testing::Values(0u, 1u, 2u));
@@ -351,10 +334,7 @@ TEST_F(AsciiLinkTest, StopDuringTheWaitForSecond45StillEndsTheSession) {
     CControlUnit& unit = AddUnit(1);
     unit.RequestCommand(UNITCMD_SYNCTIME);
     ASSERT_NE(link.Open(&settings), 0u);
-    ASSERT_TRUE(WaitFor([&] {
-        std::lock_guard lock(owner.mutex);
-        return std::find(owner.statuses.begin(), owner.statuses.end(), IDS_ASCII_SYNC) != owner.statuses.end();
-    }));
+    ASSERT_TRUE(WaitFor([&] { return owner.StatusCount(IDS_ASCII_SYNC) > 0; }));
     link.Close();
     const auto frames = bus.Frames();
     ASSERT_EQ(frames.size(), 1u);
@@ -388,8 +368,7 @@ TEST_F(AsciiLinkTest, NoSessionInTheUnitsBand) {
     std::this_thread::sleep_for(500ms);  // 5 s of the band
     link.Close();
     EXPECT_TRUE(bus.Frames().empty());
-    std::lock_guard lock(owner.mutex);
-    ASSERT_FALSE(owner.linkDowns.empty());
+    ASSERT_FALSE(owner.LinkDowns().empty());
 }
 
 TEST_F(AsciiLinkTest, DamagedReadsAreRefusedAndStoreNothing) {
@@ -489,8 +468,7 @@ TEST_F(AsciiLinkTest, CaptureFileThatCannotBeOpenedIsReportedAndSkipped) {
     AddUnit(1);
     ASSERT_NE(link.Open(&settings), 0u);
     link.Close();
-    std::lock_guard lock(owner.mutex);
-    EXPECT_EQ(owner.messages, std::vector<UINT>{IDS_ASCII_CAPTURE_FAILED});
+    EXPECT_EQ(owner.Messages(), std::vector<UINT>{IDS_ASCII_CAPTURE_FAILED});
 }
 
 // A port without a line behind it: records what the link does to it, with
@@ -644,9 +622,8 @@ TEST_F(AsciiLinkTest, ThreadRunsUnderTheGuardWithItsNameAndReportsAFailure) {
     link.Close();
     platform::SetThreadGuard(nullptr);
     EXPECT_EQ(g_guardedName.load(), 12128u);
-    std::lock_guard lock(failing.mutex);
     const std::vector<std::pair<DWORD, DWORD>> expected{{1, handle}, {0, handle}};
-    EXPECT_EQ(failing.linkDowns, expected);
+    EXPECT_EQ(failing.LinkDowns(), expected);
 }
 
 }  // namespace
