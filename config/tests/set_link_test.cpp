@@ -2,6 +2,7 @@
 // poll them and store what they answer into their units.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "config/g_kavrel_set_doc.h"
@@ -18,22 +19,28 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Gives the set one unit with bus address 1 and points its link at the
-// port: the rate, a reply time-out of 300 ms, no time sync on connecting.
-template <typename Unit, typename Doc>
-void AddUnitOneOnPort(Doc& doc, const std::string& port, DWORD baud) {
-    auto* unit = new Unit;
-    unit->m_wAddress = 1;
-    doc.AddUnit(0, unit);
-    doc.m_strPort = port;
-    doc.m_nBaudRate = baud;
-    doc.m_nResponseTimeout = 300;
-    doc.m_bSyncAfterConnect = FALSE;
-}
-
 BYTE Bcd(unsigned v) { return static_cast<BYTE>(((v / 10) % 10) << 4 | (v % 10)); }
 
-class SetLinkTest : public DocTest {};
+class SetLinkTest : public DocTest {
+protected:
+    // Saves a set of the family with one unit, bus address 1, whose link
+    // goes to the port at that rate with a reply time-out of 300 ms and no
+    // time sync on connecting; `settings` sets what else the test needs.
+    template <typename Doc, typename Unit>
+    void SaveSetOnPort(const std::string& file, const std::string& port, DWORD baud,
+                       const std::function<void(Doc&)>& settings) {
+        Doc doc(&host);
+        auto* unit = new Unit;
+        unit->m_wAddress = 1;
+        doc.AddUnit(0, unit);
+        doc.m_strPort = port;
+        doc.m_nBaudRate = baud;
+        doc.m_nResponseTimeout = 300;
+        doc.m_bSyncAfterConnect = FALSE;
+        settings(doc);
+        ASSERT_TRUE(doc.OnSaveDocument(Path(file)));
+    }
+};
 
 }  // namespace
 
@@ -46,14 +53,12 @@ TEST_F(SetLinkTest, AGSetOpensItsLinkPollsTheUnitAndStoresAndArchivesTheAnswers)
     sim.Poke(kConsumptionAddress, consumption);
     sim.Poke(0xB0A, {22, 0x07});
     bus.Start();
-    {
-        CGKavrelSetDoc doc(&host);
-        AddUnitOneOnPort<CGControlUnit>(doc, bus.PortPath(), 115200);
-        doc.m_nAccessPeriod = 60000;
-        doc.m_nForbiddenBand = 0;
-        doc.m_bArchConsumption = TRUE;
-        ASSERT_TRUE(doc.OnSaveDocument(Path("Dum.gsf")));
-    }
+    ASSERT_NO_FATAL_FAILURE((SaveSetOnPort<CGKavrelSetDoc, CGControlUnit>(
+        "Dum.gsf", bus.PortPath(), 115200, [](CGKavrelSetDoc& saved) {
+            saved.m_nAccessPeriod = 60000;
+            saved.m_nForbiddenBand = 0;
+            saved.m_bArchConsumption = TRUE;
+        })));
     CGKavrelSetDoc doc(&host);
     ASSERT_TRUE(doc.OnOpenDocument(Path("Dum.gsf")));
     ASSERT_TRUE(doc.IsConnectChecked());
@@ -123,16 +128,14 @@ TEST_F(SetLinkTest, AnOlderSetOpensItsLinkAndReadsTheActualTemperatures) {
         actual.push_back(Bcd(200 + i));
     }
     bus.Poke(1, CControlUnit::kActualAddress, actual);
-    {
-        CKavrelSetDoc doc(&host);
-        AddUnitOneOnPort<CControlUnit>(doc, bus.PortPath(), 9600);
-        doc.m_nDelayBeforeSend = 2;
-        doc.m_nDelayAfterSend = 0;
-        doc.m_nAccessPeriod = 3600000;
-        doc.m_nForbiddenBand = 1000;
-        doc.m_bArchActual = TRUE;
-        ASSERT_TRUE(doc.OnSaveDocument(Path("Chata.ksf")));
-    }
+    ASSERT_NO_FATAL_FAILURE((SaveSetOnPort<CKavrelSetDoc, CControlUnit>(
+        "Chata.ksf", bus.PortPath(), 9600, [](CKavrelSetDoc& saved) {
+            saved.m_nDelayBeforeSend = 2;
+            saved.m_nDelayAfterSend = 0;
+            saved.m_nAccessPeriod = 3600000;
+            saved.m_nForbiddenBand = 1000;
+            saved.m_bArchActual = TRUE;
+        })));
     CKavrelSetDoc doc(&host);
     ASSERT_TRUE(doc.OnOpenDocument(Path("Chata.ksf")));
     ASSERT_NE(doc.m_bConnected, 0u);
