@@ -198,27 +198,35 @@ private:
     std::unique_ptr<platform::Event> m_pStop;
     std::unique_ptr<platform::Event> m_pWake;
 
+    IAsciiLinkOwner* m_pOwner = nullptr;
+    DWORD m_dwHandle = 0;
+
+    // The poll machine: its state, the unit in turn and what the units asked
+    // for at the start of the session.
     DWORD m_dwState = ASCII_ST_START;
     WORD m_wUnitIndex = 0;
     LinkUnit<IAsciiUnit> m_pUnit;
-    IAsciiLinkOwner* m_pOwner = nullptr;
     WORD m_wPendingCommands = 0;
-    DWORD m_dwHandle = 0;
+    // The reply to the last request, and whether one was awaited: the
+    // silence after an addressed request is a miss.
+    DWORD m_dwResult = RESULT_NOREPLY;
+    bool m_bAwaitReply = false;
+    // The block being written or read and the characters its reply has.
     WORD m_wBlockAddress = 0;
     WORD m_wBlockLength = 0;
-    DWORD m_dwResult = RESULT_NOREPLY;
+    DWORD m_dwBlockOffset = 0;
+    DWORD m_dwExpected = 0;
+    // The session and the PC window it runs in.
     bool m_bSession = false;
     DWORD m_dwSessionStart = 0;
-    DWORD m_dwExpected = 0;
-    DWORD m_dwBlockOffset = 0;
     BOOL m_bWindowClosing = FALSE;
-    // The frame just sent was an addressed request: its silence is a miss.
-    bool m_bAwaitReply = false;
 
+    // The line as the settings record gave it.
     LinkLine m_line;
     DWORD m_dwWaitAfterSending = 0;
-    DWORD m_dwLastActivity = 0;
     DWORD m_dwTransmissionType = 0;
+    DWORD m_dwLastActivity = 0;
+    // The copy of the traffic.
     DWORD m_dwCaptureOn = 0;
     std::string m_strCaptureFile = kDefaultCaptureFile;
     CCaptureFile m_capture;
