@@ -14,8 +14,11 @@
 
 namespace {
 
-// Milliseconds of real time since a reading of the monotonic clock.
-DWORD RealElapsedMs(std::int64_t since) { return static_cast<DWORD>(platform::MonotonicMs() - since); }
+// How long a wait begun at those readings has lasted: on the clock seam, but
+// at least as long as in real time.
+DWORD WaitedMs(DWORD tick0, std::int64_t real0) {
+    return std::max<DWORD>(platform::GetTickCount() - tick0, static_cast<DWORD>(platform::MsSince(real0)));
+}
 
 // Longest single wait inside the clock-following waits: short enough that a
 // test clock running faster than real time is followed closely.
@@ -50,7 +53,8 @@ bool CAsciiLink::ValidSettings(const AsciiLinkSettings* r) const {
 
 DWORD CAsciiLink::Open(const AsciiLinkSettings* settings) {
     if (m_thread.joinable() || !ValidSettings(settings)) return 0;
-    std::unique_ptr<platform::ISerialPort> port = (m_connector ? m_connector(*settings) : OpenNamedPort(*settings)).port;
+    LinkPort connected = m_connector ? m_connector(*settings) : OpenNamedPort(*settings);
+    std::unique_ptr<platform::ISerialPort> port = std::move(connected.port);
     if (!port) return 0;
     return Start(settings, std::move(port));
 }
@@ -190,7 +194,7 @@ bool CAsciiLink::WaitStopFor(DWORD ms) {
     const DWORD tick0 = platform::GetTickCount();
     const std::int64_t real0 = platform::MonotonicMs();
     for (;;) {
-        const DWORD elapsed = std::max<DWORD>(platform::GetTickCount() - tick0, RealElapsedMs(real0));
+        const DWORD elapsed = WaitedMs(tick0, real0);
         if (elapsed >= ms) return m_pStop->IsSet();
         if (m_pStop->Wait(static_cast<int>(std::min(ms - elapsed, kWaitSliceMs)))) return true;
     }
@@ -202,7 +206,7 @@ bool CAsciiLink::WaitStopOrWakeFor(DWORD ms) {
     for (;;) {
         if (m_pStop->IsSet()) return true;
         if (m_pWake->IsSet()) return false;
-        const DWORD elapsed = std::max<DWORD>(platform::GetTickCount() - tick0, RealElapsedMs(real0));
+        const DWORD elapsed = WaitedMs(tick0, real0);
         if (elapsed >= ms) return false;
         const int r = platform::WaitAny({m_pStop.get(), m_pWake.get()},
                                         static_cast<int>(std::min(ms - elapsed, kWaitSliceMs)));
@@ -215,7 +219,7 @@ void CAsciiLink::Sleep(DWORD ms) {
     const DWORD tick0 = platform::GetTickCount();
     const std::int64_t real0 = platform::MonotonicMs();
     for (;;) {
-        const DWORD elapsed = std::max<DWORD>(platform::GetTickCount() - tick0, RealElapsedMs(real0));
+        const DWORD elapsed = WaitedMs(tick0, real0);
         if (elapsed >= ms) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms - elapsed, kWaitSliceMs)));
     }
@@ -296,7 +300,7 @@ BOOL CAsciiLink::SendFrame() {
     if (!lineReady()) {
         const std::int64_t real0 = platform::MonotonicMs();
         while (!lineReady()) {
-            if (RealElapsedMs(real0) >= m_line.replyTimeout) return FALSE;
+            if (static_cast<DWORD>(platform::MsSince(real0)) >= m_line.replyTimeout) return FALSE;
             platform::WaitFd fd{m_pPort->ReadFd(), POLLIN};
             const int r = m_bLeaving ? platform::WaitAnyFd({}, &fd, 1, kWaitSliceMs)
                                      : platform::WaitAnyFd({m_pStop.get()}, &fd, 1, kWaitSliceMs);
@@ -373,7 +377,7 @@ void CAsciiLink::AbsorbEcho(std::size_t length) {
     char in[kBufferSize];
     const std::int64_t real0 = platform::MonotonicMs();
     while (got < length) {
-        const DWORD elapsed = RealElapsedMs(real0);
+        const DWORD elapsed = static_cast<DWORD>(platform::MsSince(real0));
         if (elapsed >= m_line.replyTimeout) break;
         platform::WaitFd fd{m_pPort->ReadFd(), POLLIN};
         const int r = platform::WaitAnyFd({}, &fd, 1, static_cast<int>(m_line.replyTimeout - elapsed));
@@ -562,7 +566,8 @@ BOOL CAsciiLink::PollStep() {
                     if (m_dwBlockOffset >= m_wBlockLength) {
                         // The unit has the whole block. A change made while it
                         // travelled keeps the block marked for the next write.
-                        if (m_pUnit->BlockTextIs(m_wBlockAddress, m_pBlockText.get(), m_wBlockLength, m_line.replyTimeout))
+                        const DWORD wait = m_line.replyTimeout;
+                        if (m_pUnit->BlockTextIs(m_wBlockAddress, m_pBlockText.get(), m_wBlockLength, wait))
                             m_pUnit->ClearWriteRequest(m_wBlockAddress);
                         m_wBlockAddress = 0;
                     }

@@ -312,7 +312,8 @@ BOOL CMzrlLink::SendFrame() {
 
     // Hold the frame while the unit side says it is not ready, at most half
     // the reply time-out.
-    while (((m_line.waitCts && !m_port->Cts()) || (m_line.waitDsr && !m_port->Dsr())) && elapsed < m_line.replyTimeout / 2) {
+    auto unitNotReady = [this] { return (m_line.waitCts && !m_port->Cts()) || (m_line.waitDsr && !m_port->Dsr()); };
+    while (unitNotReady() && elapsed < m_line.replyTimeout / 2) {
         platform::WaitFd fd{m_port->ReadFd(), POLLIN};
         const int r = platform::WaitAnyFd({&m_stop}, &fd, 1, 1);
         if (r == 0) return FALSE;
@@ -334,7 +335,8 @@ BOOL CMzrlLink::SendFrame() {
     auto writeEnd = std::chrono::steady_clock::now();
     if (sent && (m_line.fifo || switched)) {
         // The direction may change only after the last byte has left.
-        const int drainTimeout = m_line.fifo ? static_cast<int>(std::max<DWORD>(m_line.replyTimeout / 4, 1)) : writeTimeout;
+        const int fifoTimeout = static_cast<int>(std::max<DWORD>(m_line.replyTimeout / 4, 1));
+        const int drainTimeout = m_line.fifo ? fifoTimeout : writeTimeout;
         sent = m_port->Drain(drainTimeout);
         writeEnd = std::chrono::steady_clock::now();
     }

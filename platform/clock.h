@@ -32,6 +32,8 @@ inline DWORD GetTickCount() { return CurrentClock().TickCount(); }
 std::int64_t MonotonicMs();
 // What is left until a deadline on that clock, 0 once it has passed.
 int MsUntil(std::int64_t deadline);
+// What has passed since a reading of that clock.
+inline std::int64_t MsSince(std::int64_t start) { return MonotonicMs() - start; }
 
 // Local time arithmetic in FILETIME units (100 ns), calendar-exact, without
 // time-zone conversion: the stored times are local times.
