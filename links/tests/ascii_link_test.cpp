@@ -612,6 +612,9 @@ public:
 };
 
 TEST_F(AsciiLinkTest, ThreadRunsUnderTheGuardWithItsNameAndReportsAFailure) {
+    // What an earlier run in this process recorded must not count here.
+    g_guardedName = 0;
+    g_guardCaught = 0;
     FastClock clock(At(10, 0, 5), 10);
     platform::SetThreadGuard(&RecordingGuard);
     ThrowingOwner failing;
