@@ -18,8 +18,10 @@ constexpr DWORD kWaitBeforeSending = 2;
 
 class Owner : public IMzrlLinkOwner {
 public:
-    explicit Owner(CGUnitLinkAdapter* unit) : unit_(unit) {}
-    IMzrlUnit* GetUnitByAddress(WORD address) override { return address == 1 ? unit_ : nullptr; }
+    explicit Owner(CGControlUnit* unit) : unit_(unit) {}
+    LinkUnit<IMzrlUnit> GetUnitByAddress(WORD address) override {
+        return address == 1 ? std::make_shared<CGUnitLinkAdapter>(*unit_) : nullptr;
+    }
     void SetOperationStatus(UINT, WORD, DWORD, DWORD) override {}
     void NotifyViews(DWORD, BOOL) override {}
     void ArchiveReceivedRecord(IMzrlUnit*, WORD, BYTE, const BYTE*, WORD) override {}
@@ -27,7 +29,7 @@ public:
     void ShowLinkMessage(UINT, UINT, UINT) override {}
 
 private:
-    CGUnitLinkAdapter* unit_;
+    CGControlUnit* unit_;
 };
 
 // Bytes of the unit's answer to a request.
@@ -50,8 +52,7 @@ void BM_WriteAndReadFortyPrograms(benchmark::State& state) {
     unit.MarkAllBlocks(0);
     for (UINT i = 0; i < unit.m_nBlockCount; ++i)
         unit.m_aBlocks[i].wFlags &= static_cast<WORD>(~(BLOCK_READ | BLOCK_WRITE));
-    CGUnitLinkAdapter adapter(unit);
-    Owner owner(&adapter);
+    Owner owner(&unit);
 
     CMzrlLink link;
     const WORD addresses[] = {1};

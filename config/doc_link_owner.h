@@ -3,7 +3,10 @@
 // its host.
 #pragma once
 
+#include <memory>
+
 #include "config/unit_set_doc.h"
+#include "links/link_owner.h"
 
 template <typename Interface>
 class CDocLinkOwner : public Interface {
@@ -20,6 +23,13 @@ public:
     // Reported from Open, on the user-interface thread.
     void ShowLinkMessage(UINT textId, UINT captionId, UINT flags) override {
         m_base.Host().MessageBox(textId, captionId, flags, kNoTimeout);
+    }
+
+protected:
+    // The link's view of one of the document's units, made for each lookup.
+    template <typename Adapter, typename Unit>
+    static LinkUnit<Adapter> ViewOf(Unit* unit) {
+        return unit ? std::make_shared<Adapter>(*unit) : nullptr;
     }
 
 private:

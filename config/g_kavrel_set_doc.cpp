@@ -15,13 +15,11 @@ class CGKavrelSetDoc::CLinkOwner final : public CDocLinkOwner<IMzrlLinkOwner> {
 public:
     explicit CLinkOwner(CGKavrelSetDoc& doc) : CDocLinkOwner(doc), m_doc(doc) {}
 
-    IMzrlUnit* GetUnitByAddress(WORD address) override {
-        for (auto& [a, adapter] : m_doc.m_linkUnits)
-            if (a == address) return adapter.get();
-        return nullptr;
+    LinkUnit<IMzrlUnit> GetUnitByAddress(WORD address) override {
+        return ViewOf<CGUnitLinkAdapter>(m_doc.GetUnitByAddress(address));
     }
     void ArchiveReceivedRecord(IMzrlUnit* unit, WORD address, BYTE kind, const BYTE* data, WORD count) override {
-        // Every unit the link knows is one of this document's adapters.
+        // Every unit the link knows is a view this owner made.
         if (unit) m_doc.ArchiveReceivedRecord(static_cast<CGUnitLinkAdapter*>(unit)->Unit(), address, kind, data, count);
     }
 
@@ -305,12 +303,7 @@ void CGKavrelSetDoc::ReportLinkFailed() {
 
 void CGKavrelSetDoc::OpenLinkNow() {
     std::vector<WORD> addresses;
-    m_linkUnits.clear();
-    ForEachUnit([&](CGControlUnit& unit) {
-        const WORD address = UnitAddress(unit);
-        addresses.push_back(address);
-        m_linkUnits.emplace_back(address, std::make_unique<CGUnitLinkAdapter>(unit));
-    });
+    ForEachUnit([&](CGControlUnit& unit) { addresses.push_back(UnitAddress(unit)); });
     MZRLUNITLIST list;
     list.count = static_cast<WORD>(addresses.size());
     list.addresses = addresses.data();
@@ -402,7 +395,6 @@ void CGKavrelSetDoc::DestroyLink() {
     if (m_pLink) m_pLink->Close();
     m_pLink.reset();
     m_pModemCall.reset();
-    m_linkUnits.clear();
 }
 
 void CGKavrelSetDoc::OnLinkDown(DWORD wParam, DWORD handle) {

@@ -94,9 +94,6 @@ private:
 
     std::unique_ptr<CMzrlLink> m_pLink;
     std::unique_ptr<CLinkOwner> m_pLinkOwner;
-    // The link's view of each unit, with its address; fixed while the link
-    // runs (the unit list changes only while the link is closed).
-    std::vector<std::pair<WORD, std::unique_ptr<CGUnitLinkAdapter>>> m_linkUnits;
     LinkFactory m_linkFactory;
 
     std::unique_ptr<CModemCall> m_pModemCall;

@@ -1,6 +1,7 @@
 #include "config/kavrel_set_doc.h"
 
 #include "config/doc_link_owner.h"
+#include "links/ascii_unit_link.h"
 #include "platform/clock.h"
 #include "units/unit_host.h"
 
@@ -8,9 +9,12 @@ class CKavrelSetDoc::CLinkOwner final : public CDocLinkOwner<IAsciiLinkOwner> {
 public:
     explicit CLinkOwner(CKavrelSetDoc& doc) : CDocLinkOwner(doc), m_doc(doc) {}
 
-    CControlUnit* GetUnitByIndex(WORD index) override { return m_doc.GetUnitByIndex(index); }
-    void ArchiveUnitRecord(CControlUnit* unit, WORD blockAddress) override {
-        if (unit) m_doc.ArchiveUnitRecord(*unit, blockAddress);
+    LinkUnit<IAsciiUnit> GetUnitByIndex(WORD index) override {
+        return ViewOf<CAsciiUnitLinkAdapter>(m_doc.GetUnitByIndex(index));
+    }
+    void ArchiveUnitRecord(IAsciiUnit* unit, WORD blockAddress) override {
+        // Every unit the link knows is a view this owner made.
+        if (unit) m_doc.ArchiveUnitRecord(static_cast<CAsciiUnitLinkAdapter*>(unit)->Unit(), blockAddress);
     }
 
 private:

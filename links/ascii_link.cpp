@@ -7,40 +7,26 @@
 
 #include "foundation/message_box.h"
 #include "links/ascii_protocol.h"
+#include "links/bus_window.h"
+#include "links/link_thread.h"
 #include "platform/clock.h"
-#include "platform/thread.h"
-#include "units/control_unit.h"
+#include "units/unit_common.h"
 
 namespace {
 
-using RealClock = std::chrono::steady_clock;
-
-DWORD RealElapsedMs(RealClock::time_point since) {
-    return static_cast<DWORD>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(RealClock::now() - since).count());
+// How long a wait begun at those readings has lasted: on the clock seam, but
+// at least as long as in real time.
+DWORD WaitedMs(DWORD tick0, std::int64_t real0) {
+    return std::max<DWORD>(platform::GetTickCount() - tick0, static_cast<DWORD>(platform::MsSince(real0)));
 }
 
 // Longest single wait inside the clock-following waits: short enough that a
 // test clock running faster than real time is followed closely.
 constexpr DWORD kWaitSliceMs = 10;
 
-// Guards a unit's lock for at most the given time.
-class CTimedUnitLock {
-public:
-    CTimedUnitLock(CControlUnit* unit, DWORD ms) : m_mutex(unit->GetLock()) {
-        m_bLocked = m_mutex.try_lock_for(std::chrono::milliseconds(ms));
-    }
-    ~CTimedUnitLock() {
-        if (m_bLocked) m_mutex.unlock();
-    }
-    CTimedUnitLock(const CTimedUnitLock&) = delete;
-    CTimedUnitLock& operator=(const CTimedUnitLock&) = delete;
-    explicit operator bool() const { return m_bLocked; }
-
-private:
-    std::recursive_timed_mutex& m_mutex;
-    bool m_bLocked = false;
-};
+// The walk over the archived blocks of one read takes at most as many steps
+// as an older-family unit has blocks.
+constexpr int kMaxBlocksInRead = 88;
 
 }  // namespace
 
@@ -67,39 +53,21 @@ bool CAsciiLink::ValidSettings(const AsciiLinkSettings* r) const {
 
 DWORD CAsciiLink::Open(const AsciiLinkSettings* settings) {
     if (m_thread.joinable() || !ValidSettings(settings)) return 0;
-    const std::string name(settings->port, strnlen(settings->port, sizeof settings->port));
-    platform::SerialSettings line;
-    line.baud = settings->baud;
-    line.dataBits = settings->dataBits;
-    line.parity = settings->parity;
-    line.stopBits = settings->stopBits;
-    line.ctsFlow = settings->waitCts != 0;
-    line.rtsHandshake = settings->rtsMode == 4;
-    std::unique_ptr<platform::ISerialPort> port = platform::OpenSerialPort(name, line);
+    LinkPort connected = m_connector ? m_connector(*settings) : OpenNamedPort(*settings);
+    std::unique_ptr<platform::ISerialPort> port = std::move(connected.port);
     if (!port) return 0;
     return Start(settings, std::move(port));
 }
 
-DWORD CAsciiLink::OpenOnPort(const AsciiLinkSettings* settings, std::unique_ptr<platform::ISerialPort> port) {
-    if (m_thread.joinable() || !ValidSettings(settings) || !port) return 0;
-    return Start(settings, std::move(port));
-}
+void CAsciiLink::SetPortConnector(PortConnector connector) { m_connector = std::move(connector); }
 
 DWORD CAsciiLink::Start(const AsciiLinkSettings* r, std::unique_ptr<platform::ISerialPort> port) {
     m_pPort = std::move(port);
     m_pPort->Purge(true, true);
 
-    m_wDtrMode = r->dtrMode;
-    m_wRtsMode = r->rtsMode;
-    m_dwWaitDsr = r->waitDsr;
-    m_dwWaitCts = r->waitCts;
-    m_dwReplyTimeout = r->replyTimeout;
-    m_dwWaitBeforeSending = r->waitBeforeSending;
+    m_line = LinkLineOf(*r);
     m_dwWaitAfterSending = r->waitAfterSending;
-    m_dwAccessPeriod = r->accessPeriod;
-    m_dwUnitBand = r->unitBand;
     m_dwTransmissionType = r->transmissionType;
-    m_dwFifo = r->fifo;
     m_dwCaptureOn = r->captureOn;
     m_strCaptureFile = r->captureFile ? r->captureFile : "";
     m_pOwner = r->owner;
@@ -114,7 +82,7 @@ DWORD CAsciiLink::Start(const AsciiLinkSettings* r, std::unique_ptr<platform::IS
     m_bLeaving = false;
     m_frame.clear();
     m_dwReceived = 0;
-    m_dwLastActivity = platform::GetTickCount() - m_dwWaitBeforeSending;
+    m_dwLastActivity = platform::GetTickCount() - m_line.waitBeforeSending;
 
     m_pReceive = std::make_unique<char[]>(kBufferSize);
     m_pBlockText = std::make_unique<char[]>(kBufferSize);
@@ -123,7 +91,7 @@ DWORD CAsciiLink::Start(const AsciiLinkSettings* r, std::unique_ptr<platform::IS
 
     // Both lines start at rest: DTR off, or on where its mode marks the
     // session by switching it off; RTS as its mode says.
-    if (m_wDtrMode != 4) m_pPort->SetDtr(m_wDtrMode == 3);
+    if (m_line.dtrMode != 4) m_pPort->SetDtr(m_line.dtrMode == 3);
     RtsRest();
 
     if (m_dwCaptureOn && !m_capture.Open(m_strCaptureFile)) {
@@ -134,18 +102,7 @@ DWORD CAsciiLink::Start(const AsciiLinkSettings* r, std::unique_ptr<platform::IS
     m_dwHandle = NextLinkHandle();
     Report(IDS_ASCII_CONNECTED, 0, 0, 0);
     try {
-        m_thread = platform::StartThread(IDS_THREAD_ASCII_LINK, "AsciiLink", [this] {
-            platform::SetCurrentThreadPriority(platform::ThreadPriority::TimeCritical);
-            try {
-                ThreadProc();
-            } catch (...) {
-                if (m_pOwner) {
-                    m_pOwner->PostLinkDown(1, m_dwHandle);
-                    m_pOwner->PostLinkDown(0, m_dwHandle);
-                }
-                throw;
-            }
-        });
+        m_thread = StartLinkThread(IDS_THREAD_ASCII_LINK, "AsciiLink", m_pOwner, m_dwHandle, [this] { ThreadProc(); });
     } catch (...) {
         ReleasePort();
         m_capture.Close();
@@ -196,17 +153,17 @@ void CAsciiLink::Reset() {
     m_dwResult = RESULT_NOREPLY;
 }
 
-CControlUnit* CAsciiLink::UnitAt(WORD index) { return m_pOwner ? m_pOwner->GetUnitByIndex(index) : nullptr; }
-
-WORD CAsciiLink::UnitAddress(CControlUnit* unit) {
-    CTimedUnitLock lock(unit, m_dwReplyTimeout);
-    return unit->m_wAddress;  // fixed while the link runs
+LinkUnit<IAsciiUnit> CAsciiLink::UnitAt(WORD index) {
+    return m_pOwner ? m_pOwner->GetUnitByIndex(index) : nullptr;
 }
 
-WORD CAsciiLink::UnitCommandMask(CControlUnit* unit, bool* ok) {
-    CTimedUnitLock lock(unit, m_dwReplyTimeout);
-    if (ok) *ok = static_cast<bool>(lock);
-    return lock ? unit->m_wCommandMask : 0;
+WORD CAsciiLink::UnitAddress(IAsciiUnit& unit) { return unit.Address(m_line.replyTimeout); }
+
+WORD CAsciiLink::UnitCommandMask(IAsciiUnit& unit, bool* ok) {
+    WORD mask = 0;
+    const bool locked = unit.GetCommandMask(m_line.replyTimeout, &mask);
+    if (ok) *ok = locked;
+    return mask;
 }
 
 void CAsciiLink::PrepareRequest(std::string frame, DWORD expected) {
@@ -216,31 +173,28 @@ void CAsciiLink::PrepareRequest(std::string frame, DWORD expected) {
 }
 
 void CAsciiLink::DtrSession() {
-    if (m_wDtrMode == 2) m_pPort->SetDtr(true);
-    if (m_wDtrMode == 3) m_pPort->SetDtr(false);
+    if (m_line.dtrMode == 2) m_pPort->SetDtr(true);
+    if (m_line.dtrMode == 3) m_pPort->SetDtr(false);
 }
 
 void CAsciiLink::DtrRest() {
-    if (m_wDtrMode == 2) m_pPort->SetDtr(false);
-    if (m_wDtrMode == 3) m_pPort->SetDtr(true);
+    if (m_line.dtrMode == 2) m_pPort->SetDtr(false);
+    if (m_line.dtrMode == 3) m_pPort->SetDtr(true);
 }
 
-void CAsciiLink::RtsSending() {
-    if (m_wRtsMode == 2) m_pPort->SetRts(false);
-    if (m_wRtsMode == 3) m_pPort->SetRts(true);
-}
+void CAsciiLink::RtsSending() { SetDirectionLine(*m_pPort, ControlLine::Rts, m_line.rtsMode, true); }
 
 void CAsciiLink::RtsRest() {
-    if (m_wRtsMode == 2) m_pPort->SetRts(true);
-    if (m_wRtsMode == 3) m_pPort->SetRts(false);
-    if (m_wRtsMode != 2 && m_wRtsMode != 3 && m_wRtsMode != 4) m_pPort->SetRts(false);
+    SetDirectionLine(*m_pPort, ControlLine::Rts, m_line.rtsMode, false);
+    // Without switching or handshake RTS stays off.
+    if (!SwitchesDirection(m_line.rtsMode) && m_line.rtsMode != 4) m_pPort->SetRts(false);
 }
 
 bool CAsciiLink::WaitStopFor(DWORD ms) {
     const DWORD tick0 = platform::GetTickCount();
-    const auto real0 = RealClock::now();
+    const std::int64_t real0 = platform::MonotonicMs();
     for (;;) {
-        const DWORD elapsed = std::max<DWORD>(platform::GetTickCount() - tick0, RealElapsedMs(real0));
+        const DWORD elapsed = WaitedMs(tick0, real0);
         if (elapsed >= ms) return m_pStop->IsSet();
         if (m_pStop->Wait(static_cast<int>(std::min(ms - elapsed, kWaitSliceMs)))) return true;
     }
@@ -248,11 +202,11 @@ bool CAsciiLink::WaitStopFor(DWORD ms) {
 
 bool CAsciiLink::WaitStopOrWakeFor(DWORD ms) {
     const DWORD tick0 = platform::GetTickCount();
-    const auto real0 = RealClock::now();
+    const std::int64_t real0 = platform::MonotonicMs();
     for (;;) {
         if (m_pStop->IsSet()) return true;
         if (m_pWake->IsSet()) return false;
-        const DWORD elapsed = std::max<DWORD>(platform::GetTickCount() - tick0, RealElapsedMs(real0));
+        const DWORD elapsed = WaitedMs(tick0, real0);
         if (elapsed >= ms) return false;
         const int r = platform::WaitAny({m_pStop.get(), m_pWake.get()},
                                         static_cast<int>(std::min(ms - elapsed, kWaitSliceMs)));
@@ -263,9 +217,9 @@ bool CAsciiLink::WaitStopOrWakeFor(DWORD ms) {
 
 void CAsciiLink::Sleep(DWORD ms) {
     const DWORD tick0 = platform::GetTickCount();
-    const auto real0 = RealClock::now();
+    const std::int64_t real0 = platform::MonotonicMs();
     for (;;) {
-        const DWORD elapsed = std::max<DWORD>(platform::GetTickCount() - tick0, RealElapsedMs(real0));
+        const DWORD elapsed = WaitedMs(tick0, real0);
         if (elapsed >= ms) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms - elapsed, kWaitSliceMs)));
     }
@@ -274,20 +228,10 @@ void CAsciiLink::Sleep(DWORD ms) {
 // ---------------------------------------------------------------------------
 // Bus window
 
-DWORD CAsciiLink::BusPosition() {
-    const SYSTEMTIME t = platform::GetLocalTime();
-    const DWORD ms = (static_cast<DWORD>(t.wMinute) * 60 + t.wSecond) * 1000 + t.wMilliseconds;
-    return ms % m_dwAccessPeriod;
-}
+DWORD CAsciiLink::BusPosition() { return ::BusPosition(platform::GetLocalTime(), m_line.period); }
 
 BOOL CAsciiLink::CanTalkNow(DWORD* wait) {
-    const DWORD pos = BusPosition();
-    const DWORD margin = 4 * m_dwWaitBeforeSending;
-    DWORD w = 0;
-    if (pos < m_dwUnitBand)
-        w = m_dwUnitBand - pos;
-    else if (pos + margin >= m_dwAccessPeriod)
-        w = m_dwUnitBand + (pos + margin - m_dwAccessPeriod);
+    DWORD w = BusTalkWait(BusPosition(), m_line.period, m_line.unitBand, 4 * m_line.waitBeforeSending);
     if (w != 0) {
         m_bWindowClosing = TRUE;
         if (m_bSession) w = 0;  // the session goes on and ends itself
@@ -311,28 +255,27 @@ BOOL CAsciiLink::CanTalkNow(DWORD* wait) {
 DWORD CAsciiLink::TimeToNextWindow() {
     const DWORD pos = BusPosition();
     Report(IDS_ASCII_CONNECTED, 0, 0, 0);
-    if (pos < m_dwUnitBand) return m_dwUnitBand - pos;
-    return m_dwAccessPeriod - pos + m_dwUnitBand;
+    return BusTimeToNextWindow(pos, m_line.period, m_line.unitBand);
 }
 
 BOOL CAsciiLink::HasPendingWork() { return HasPendingWrite() || HasPendingRead(); }
 
 BOOL CAsciiLink::HasPendingRead() {
     for (WORD i = 0;; ++i) {
-        CControlUnit* unit = UnitAt(i);
+        LinkUnit<IAsciiUnit> unit = UnitAt(i);
         if (!unit) return FALSE;
         bool ok = false;
-        const WORD mask = UnitCommandMask(unit, &ok);
+        const WORD mask = UnitCommandMask(*unit, &ok);
         if (ok && !(mask & UNITSTATE_NOTANSWERING) && unit->HasPendingRead()) return TRUE;
     }
 }
 
 BOOL CAsciiLink::HasPendingWrite() {
     for (WORD i = 0;; ++i) {
-        CControlUnit* unit = UnitAt(i);
+        LinkUnit<IAsciiUnit> unit = UnitAt(i);
         if (!unit) return FALSE;
         bool ok = false;
-        const WORD mask = UnitCommandMask(unit, &ok);
+        const WORD mask = UnitCommandMask(*unit, &ok);
         if (ok && !(mask & UNITSTATE_NOTANSWERING) && unit->HasPendingWrite()) return TRUE;
     }
 }
@@ -344,7 +287,7 @@ BOOL CAsciiLink::SendFrame() {
     m_dwReceived = 0;
     if (m_frame.empty()) {
         if (!m_bSession) {
-            Sleep(m_dwWaitBeforeSending);
+            Sleep(m_line.waitBeforeSending);
             DtrRest();
         }
         return FALSE;
@@ -352,12 +295,12 @@ BOOL CAsciiLink::SendFrame() {
 
     // Hardware handshake before the direction is switched.
     auto lineReady = [this] {
-        return !((m_dwWaitCts && !m_pPort->Cts()) || (m_dwWaitDsr && !m_pPort->Dsr()));
+        return !((m_line.waitCts && !m_pPort->Cts()) || (m_line.waitDsr && !m_pPort->Dsr()));
     };
     if (!lineReady()) {
-        const auto real0 = RealClock::now();
+        const std::int64_t real0 = platform::MonotonicMs();
         while (!lineReady()) {
-            if (RealElapsedMs(real0) >= m_dwReplyTimeout) return FALSE;
+            if (static_cast<DWORD>(platform::MsSince(real0)) >= m_line.replyTimeout) return FALSE;
             platform::WaitFd fd{m_pPort->ReadFd(), POLLIN};
             const int r = m_bLeaving ? platform::WaitAnyFd({}, &fd, 1, kWaitSliceMs)
                                      : platform::WaitAnyFd({m_pStop.get()}, &fd, 1, kWaitSliceMs);
@@ -367,15 +310,15 @@ BOOL CAsciiLink::SendFrame() {
     }
 
     const DWORD since = platform::GetTickCount() - m_dwLastActivity;
-    if (since < m_dwWaitBeforeSending) Sleep(m_dwWaitBeforeSending - since);
+    if (since < m_line.waitBeforeSending) Sleep(m_line.waitBeforeSending - since);
     RtsSending();
 
     const BYTE* bytes = reinterpret_cast<const BYTE*>(m_frame.data());
     const std::size_t size = m_frame.size();
     bool sent = true;
     if (m_dwTransmissionType == 0) {
-        sent = m_pPort->Write(bytes, size, static_cast<int>(std::max<DWORD>(m_dwReplyTimeout, 100)));
-        if (sent && m_dwFifo) m_pPort->Drain(static_cast<int>(m_dwReplyTimeout / 2));
+        sent = m_pPort->Write(bytes, size, static_cast<int>(std::max<DWORD>(m_line.replyTimeout, 100)));
+        if (sent && m_line.fifo) m_pPort->Drain(static_cast<int>(m_line.replyTimeout / 2));
         if (!sent) {
             m_pPort->TakeLineError();
             m_pPort->Purge(false, true);
@@ -385,7 +328,7 @@ BOOL CAsciiLink::SendFrame() {
     } else {
         std::size_t echoed = 0;
         for (std::size_t i = 0; i < size; ++i) {
-            if (!m_pPort->Write(bytes + i, 1, static_cast<int>(std::max<DWORD>(m_dwReplyTimeout, 100)))) {
+            if (!m_pPort->Write(bytes + i, 1, static_cast<int>(std::max<DWORD>(m_line.replyTimeout, 100)))) {
                 m_pPort->TakeLineError();
                 sent = false;
                 break;
@@ -423,7 +366,7 @@ BOOL CAsciiLink::SendFrame() {
     RtsRest();
     if (!m_bSession) {
         // The end broadcast has just gone out.
-        Sleep(m_dwWaitBeforeSending);
+        Sleep(m_line.waitBeforeSending);
         DtrRest();
     }
     return sent ? TRUE : FALSE;
@@ -432,12 +375,12 @@ BOOL CAsciiLink::SendFrame() {
 void CAsciiLink::AbsorbEcho(std::size_t length) {
     std::size_t got = 0;
     char in[kBufferSize];
-    const auto real0 = RealClock::now();
+    const std::int64_t real0 = platform::MonotonicMs();
     while (got < length) {
-        const DWORD elapsed = RealElapsedMs(real0);
-        if (elapsed >= m_dwReplyTimeout) break;
+        const DWORD elapsed = static_cast<DWORD>(platform::MsSince(real0));
+        if (elapsed >= m_line.replyTimeout) break;
         platform::WaitFd fd{m_pPort->ReadFd(), POLLIN};
-        const int r = platform::WaitAnyFd({}, &fd, 1, static_cast<int>(m_dwReplyTimeout - elapsed));
+        const int r = platform::WaitAnyFd({}, &fd, 1, static_cast<int>(m_line.replyTimeout - elapsed));
         if (r == platform::kWaitTimeout || r == platform::kWaitFailed) break;
         const int n = m_pPort->Read(reinterpret_cast<BYTE*>(in), std::min(sizeof in, length - got));
         if (n < 0) break;
@@ -513,9 +456,9 @@ BOOL CAsciiLink::PollStep() {
                 }
                 m_wPendingCommands = 0;
                 for (WORD i = 0;; ++i) {
-                    CControlUnit* unit = UnitAt(i);
+                    LinkUnit<IAsciiUnit> unit = UnitAt(i);
                     if (!unit) break;
-                    const WORD mask = UnitCommandMask(unit);
+                    const WORD mask = UnitCommandMask(*unit);
                     if (!(mask & UNITSTATE_NOTANSWERING)) m_wPendingCommands |= mask;
                 }
                 m_wUnitIndex = 0;
@@ -528,7 +471,7 @@ BOOL CAsciiLink::PollStep() {
                     // The clock broadcasts must go out inside this PC window:
                     // the whole wait up to second 58 has to end before the
                     // units' band begins.
-                    const long toBand = static_cast<long>(TimeToNextWindow()) - static_cast<long>(m_dwUnitBand);
+                    const long toBand = static_cast<long>(TimeToNextWindow()) - static_cast<long>(m_line.unitBand);
                     const long need = static_cast<long>(MsToTimeBroadcast(platform::GetLocalTime())) +
                                       static_cast<long>(kTimeSyncReserveMs);
                     fits = toBand > need;
@@ -552,9 +495,9 @@ BOOL CAsciiLink::PollStep() {
                     ++m_wUnitIndex;
                     m_dwAttempts = 1;
                 }
-                if (CControlUnit* unit = UnitAt(m_wUnitIndex)) {
+                if (LinkUnit<IAsciiUnit> unit = UnitAt(m_wUnitIndex)) {
                     m_pUnit = unit;
-                    const WORD address = UnitAddress(unit);
+                    const WORD address = UnitAddress(*unit);
                     Report(sync ? IDS_ASCII_SYNC : IDS_ASCII_RESET, address, 0, 0);
                     PrepareRequest(ascii::BuildCheck(address), ascii::kCommandReplyLength);
                     return TRUE;
@@ -591,14 +534,14 @@ BOOL CAsciiLink::PollStep() {
                     ++m_wUnitIndex;
                     m_dwAttempts = 1;
                 }
-                CControlUnit* unit;
+                LinkUnit<IAsciiUnit> unit;
                 while ((unit = UnitAt(m_wUnitIndex)) != nullptr && !unit->HasPendingWrite()) {
                     ++m_wUnitIndex;
                     m_dwAttempts = 1;
                 }
                 if (unit) {
                     m_pUnit = unit;
-                    const WORD address = UnitAddress(unit);
+                    const WORD address = UnitAddress(*unit);
                     Report(IDS_ASCII_WRITING, address, 0, 0);
                     PrepareRequest(ascii::BuildWriteStart(address), ascii::kCommandReplyLength);
                     return TRUE;
@@ -623,7 +566,9 @@ BOOL CAsciiLink::PollStep() {
                     if (m_dwBlockOffset >= m_wBlockLength) {
                         // The unit has the whole block. A change made while it
                         // travelled keeps the block marked for the next write.
-                        if (BlockStillAsSent()) m_pUnit->ClearWriteRequest(m_wBlockAddress);
+                        const DWORD wait = m_line.replyTimeout;
+                        if (m_pUnit->BlockTextIs(m_wBlockAddress, m_pBlockText.get(), m_wBlockLength, wait))
+                            m_pUnit->ClearWriteRequest(m_wBlockAddress);
                         m_wBlockAddress = 0;
                     }
                 } else if (m_dwAttempts > 3) {
@@ -651,7 +596,7 @@ BOOL CAsciiLink::PollStep() {
                     m_wBlockAddress = address;
                     m_wBlockLength = length;
                 }
-                const WORD unitAddress = UnitAddress(m_pUnit);
+                const WORD unitAddress = UnitAddress(*m_pUnit);
                 const WORD wordAddress = static_cast<WORD>(m_wBlockAddress + m_dwBlockOffset / 2);
                 Report(IDS_ASCII_WRITING, unitAddress, wordAddress, (m_wBlockLength - m_dwBlockOffset) / 2);
                 const char* text = m_pBlockText.get();
@@ -670,7 +615,7 @@ BOOL CAsciiLink::PollStep() {
                     break;
                 }
                 {
-                    const WORD address = UnitAddress(m_pUnit);
+                    const WORD address = UnitAddress(*m_pUnit);
                     Report(IDS_ASCII_WRITING, address, 0xFFF, 0);
                     PrepareRequest(ascii::BuildWriteEnd(address), ascii::kCommandReplyLength);
                 }
@@ -686,14 +631,14 @@ BOOL CAsciiLink::PollStep() {
                     ++m_wUnitIndex;
                     m_dwAttempts = 1;
                 }
-                CControlUnit* unit;
+                LinkUnit<IAsciiUnit> unit;
                 while ((unit = UnitAt(m_wUnitIndex)) != nullptr && !unit->HasPendingRead()) {
                     ++m_wUnitIndex;
                     m_dwAttempts = 1;
                 }
                 if (unit) {
                     m_pUnit = unit;
-                    const WORD address = UnitAddress(unit);
+                    const WORD address = UnitAddress(*unit);
                     Report(IDS_ASCII_READING, address, 0, 0);
                     PrepareRequest(ascii::BuildReadStart(address), ascii::kCommandReplyLength);
                     return TRUE;
@@ -722,7 +667,7 @@ BOOL CAsciiLink::PollStep() {
                     if ((address & 0xFF) + shown > 0x100) shown = 0x100 - (address & 0xFF);
                     m_wBlockAddress = address;
                     m_wBlockLength = bytes;
-                    const WORD unitAddress = UnitAddress(m_pUnit);
+                    const WORD unitAddress = UnitAddress(*m_pUnit);
                     Report(IDS_ASCII_READING, unitAddress, address, shown);
                     PrepareRequest(ascii::BuildReadBlocks(unitAddress, address, blocks),
                                    static_cast<DWORD>(ascii::BlockReadReplyLength(blocks)));
@@ -755,17 +700,6 @@ BOOL CAsciiLink::PollStep() {
     }
 }
 
-bool CAsciiLink::BlockStillAsSent() {
-    CTimedUnitLock lock(m_pUnit, m_dwReplyTimeout);
-    if (!lock) return true;
-    const int index = m_pUnit->FindBlockIndex(m_wBlockAddress);
-    if (index < 0) return true;
-    char now[kBufferSize];
-    UINT length = 0;
-    if (!CControlUnit::EncodeBlockText(m_pUnit->GetBlock(index), now, sizeof now, &length)) return true;
-    return length == m_wBlockLength && std::memcmp(now, m_pBlockText.get(), length) == 0;
-}
-
 // ---------------------------------------------------------------------------
 // Replies
 
@@ -778,7 +712,7 @@ void CAsciiLink::Receive() {
             return;
         }
         platform::WaitFd fd{m_pPort->ReadFd(), POLLIN};
-        const int r = platform::WaitAnyFd({m_pStop.get()}, &fd, 1, static_cast<int>(m_dwReplyTimeout));
+        const int r = platform::WaitAnyFd({m_pStop.get()}, &fd, 1, static_cast<int>(m_line.replyTimeout));
         if (r == 0) return;  // stopped
         if (r == platform::kWaitTimeout) {
             if (m_dwReceived > 0) CompleteReply();
@@ -791,8 +725,8 @@ void CAsciiLink::Receive() {
         if (n < 0 || (n == 0 && (fd.revents & (POLLERR | POLLHUP | POLLNVAL)))) {
             // The port failed: keep trying until the reply time-out since the
             // last activity has passed, then take it as the time-out.
-            if (platform::GetTickCount() - m_dwLastActivity < m_dwReplyTimeout) {
-                if (WaitStopFor(std::max<DWORD>(m_dwReplyTimeout / 4, 1))) return;
+            if (platform::GetTickCount() - m_dwLastActivity < m_line.replyTimeout) {
+                if (WaitStopFor(std::max<DWORD>(m_line.replyTimeout / 4, 1))) return;
                 continue;
             }
             if (m_dwReceived > 0) CompleteReply();
@@ -806,7 +740,7 @@ void CAsciiLink::Receive() {
             m_pUnit) {
             const DWORD rest = (m_dwExpected - m_dwReceived) / 2;
             const DWORD at = m_wBlockAddress + m_wBlockLength > rest ? m_wBlockAddress + m_wBlockLength - rest : 0;
-            Report(IDS_ASCII_READING, UnitAddress(m_pUnit), at, rest);
+            Report(IDS_ASCII_READING, UnitAddress(*m_pUnit), at, rest);
             m_dwBlockOffset = m_dwReceived + progressStep;
         }
     }
@@ -878,11 +812,11 @@ void CAsciiLink::ProcessResponse(const char* reply, std::size_t length) {
             if (archive && m_pOwner) {
                 const DWORD end = m_wBlockAddress + count / 2;
                 DWORD from = m_wBlockAddress;
-                for (int guard = 0; from < end && guard < CControlUnit::kBlockCount; ++guard) {
+                for (int guard = 0; from < end && guard < kMaxBlocksInRead; ++guard) {
                     WORD address = static_cast<WORD>(from);
                     WORD size = static_cast<WORD>(end - from);
                     if (!m_pUnit->FindBlockWithin(&address, &size) || size == 0) break;
-                    m_pOwner->ArchiveUnitRecord(m_pUnit, address);
+                    m_pOwner->ArchiveUnitRecord(m_pUnit.get(), address);
                     from = static_cast<DWORD>(address) + size;
                 }
             }
@@ -895,36 +829,14 @@ void CAsciiLink::ProcessResponse(const char* reply, std::size_t length) {
 
 void CAsciiLink::MarkUnitAnswered(WORD bits) {
     if (!m_pUnit) return;
-    bool wasSilent = false;
-    {
-        CTimedUnitLock lock(m_pUnit, m_dwReplyTimeout);
-        if (!lock) return;
-        wasSilent = (m_pUnit->m_wCommandMask & UNITSTATE_NOTANSWERING) != 0;
-        m_pUnit->m_wCommandMask &= static_cast<WORD>(~(bits | UNITSTATE_NOTANSWERING | UNITSTATE_LINKBIT1));
-        m_pUnit->m_wMissedAnswers = 0;
-        m_pUnit->NotifyCommandChanged();
-    }
-    if (wasSilent && m_pOwner) m_pOwner->NotifyViews(0, FALSE);
+    if (m_pUnit->MarkAnswered(bits, m_line.replyTimeout) && m_pOwner) m_pOwner->NotifyViews(0, FALSE);
 }
 
 void CAsciiLink::MarkUnitSilent() {
     Report(IDS_ASCII_ERROR, 0, 0, 0);
-    CControlUnit* unit = UnitAt(m_wUnitIndex);
+    LinkUnit<IAsciiUnit> unit = UnitAt(m_wUnitIndex);
     if (!unit) return;
-    bool changed = false;
-    {
-        CTimedUnitLock lock(unit, m_dwReplyTimeout);
-        if (!lock) return;
-        WORD& mask = unit->m_wCommandMask;
-        if (unit->m_wMissedAnswers < 0xFFFF) ++unit->m_wMissedAnswers;
-        const WORD missed = unit->m_wMissedAnswers;
-        if ((missed > 2 && (mask & UNITSTATE_LINKBIT1)) || (missed >= 5 && !(mask & UNITSTATE_NOTANSWERING))) {
-            mask = static_cast<WORD>((mask | UNITSTATE_NOTANSWERING) & ~UNITSTATE_LINKBIT1);
-            unit->NotifyCommandChanged();
-            changed = true;
-        }
-    }
-    if (changed && m_pOwner) m_pOwner->NotifyViews(0, FALSE);
+    if (unit->MarkMissed(m_line.replyTimeout) && m_pOwner) m_pOwner->NotifyViews(0, FALSE);
 }
 
 // ---------------------------------------------------------------------------
@@ -973,5 +885,4 @@ void CAsciiLink::ThreadProc() {
         m_frame.assign(ascii::ASCII_BC_END);
         SendFrame();
     }
-    if (m_pOwner) m_pOwner->PostLinkDown(0, m_dwHandle);
 }

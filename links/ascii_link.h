@@ -6,7 +6,7 @@
 // have marked for writing, reads every block marked for reading and ends the
 // session with the end broadcast. RTS is the direction line around every
 // frame (RS-485 converters). Units are reached by their position in the
-// document's unit list.
+// document's unit list, through the link's view of an older-family unit.
 #pragma once
 
 #include <atomic>
@@ -14,13 +14,13 @@
 #include <string>
 #include <thread>
 
+#include "links/link_line.h"
 #include "links/link_owner.h"
+#include "links/link_port.h"
 #include "links/link_settings.h"
 #include "platform/event.h"
 #include "platform/serial_port.h"
 #include "platform/win_types.h"
-
-class CControlUnit;
 
 // Status texts of the link.
 enum : UINT {
@@ -38,15 +38,49 @@ enum : UINT {
     IDS_THREAD_ASCII_LINK = 12128,
 };
 
+// What the link needs of one older-family unit object. The calls that take
+// lockWaitMs hold the unit's own lock at most that long.
+class IAsciiUnit {
+public:
+    virtual ~IAsciiUnit() = default;
+    // The bus address, fixed while the link runs (read even when the lock is
+    // not had in time).
+    virtual WORD Address(DWORD lockWaitMs) = 0;
+    // The command mask; false when the lock was not had (*mask is then 0).
+    virtual bool GetCommandMask(DWORD lockWaitMs, WORD* mask) = 0;
+    virtual BOOL HasPendingWrite() = 0;
+    virtual BOOL HasPendingRead() = 0;
+    // *pLen holds the largest character count accepted.
+    virtual BOOL GetNextWriteBlock(WORD* pAddr, char** ppText, WORD* pLen) = 0;
+    virtual void ClearWriteRequest(WORD address) = 0;
+    // *pCount holds the largest byte count accepted.
+    virtual BOOL GetNextReadRequest(WORD* pAddr, WORD* pCount) = 0;
+    // TRUE when the display changed; *pArchive tells whether the range holds
+    // archived blocks.
+    virtual BOOL StoreReceivedData(WORD address, const char* text, WORD length, BOOL* pArchive) = 0;
+    virtual BOOL FindBlockWithin(WORD* pAddr, WORD* pLen) = 0;
+    // False only when the block at that address is known to encode to other
+    // text now (it changed while its text travelled).
+    virtual bool BlockTextIs(WORD address, const char* text, std::size_t length, DWORD lockWaitMs) = 0;
+    // The unit answered: the given command bits, the not-answering state and
+    // the missed-answer count are cleared. True when the unit had been
+    // declared not answering.
+    virtual bool MarkAnswered(WORD commandBits, DWORD lockWaitMs) = 0;
+    // The unit missed an answer: it is counted, and after 5 misses in a row
+    // (3 with UNITSTATE_LINKBIT1) the unit is declared not answering. True
+    // when it was declared now.
+    virtual bool MarkMissed(DWORD lockWaitMs) = 0;
+};
+
 // The document side of the link (the older-family set document). Called on
 // the link thread, except where Open and Close report.
 class IAsciiLinkOwner : public ILinkOwner {
 public:
     // The unit at that position of the document's unit list (taken under the
-    // list lock), nullptr after the last. Units live while the link runs.
-    virtual CControlUnit* GetUnitByIndex(WORD index) = 0;
+    // list lock), nullptr after the last.
+    virtual LinkUnit<IAsciiUnit> GetUnitByIndex(WORD index) = 0;
     // Hands the block at that address of the unit to the archive.
-    virtual void ArchiveUnitRecord(CControlUnit* unit, WORD blockAddress) = 0;
+    virtual void ArchiveUnitRecord(IAsciiUnit* unit, WORD blockAddress) = 0;
 };
 
 class CAsciiLink {
@@ -86,10 +120,11 @@ public:
     // The document marked unit data or requests.
     void Wake();
 
-    // Opens over a port the caller made (tests: a fake port for the line
-    // timing). The settings are checked as by Open; their port name is not
-    // used.
-    DWORD OpenOnPort(const AsciiLinkSettings* settings, std::unique_ptr<platform::ISerialPort> port);
+    // Replaces the way the port is obtained (tests: a fake port for the line
+    // timing; the settings are checked as before). nullptr restores the
+    // serial port the record names.
+    using PortConnector = ::PortConnector<AsciiLinkSettings>;
+    void SetPortConnector(PortConnector connector);
 
     DWORD Handle() const { return m_dwHandle; }
 
@@ -116,8 +151,6 @@ private:
     void MarkUnitAnswered(WORD bits);
     void MarkUnitSilent();
     void ReleasePort();
-    // The block just written still holds the text that was sent.
-    bool BlockStillAsSent();
 
     // Time synchronisation: waits until second 45 and sends the prepare
     // broadcast, until second 58 and sends the clock broadcasts. FALSE when
@@ -129,9 +162,9 @@ private:
 
     // Frame builders over the send buffer; they set the awaited reply.
     void PrepareRequest(std::string frame, DWORD expected);
-    CControlUnit* UnitAt(WORD index);
-    WORD UnitAddress(CControlUnit* unit);
-    WORD UnitCommandMask(CControlUnit* unit, bool* ok = nullptr);
+    LinkUnit<IAsciiUnit> UnitAt(WORD index);
+    WORD UnitAddress(IAsciiUnit& unit);
+    WORD UnitCommandMask(IAsciiUnit& unit, bool* ok = nullptr);
     void Report(UINT textId, WORD unit, DWORD n1, DWORD n2);
     void Reset();
 
@@ -161,38 +194,39 @@ private:
 
     std::thread m_thread;
     std::unique_ptr<platform::ISerialPort> m_pPort;
+    PortConnector m_connector;
     std::unique_ptr<platform::Event> m_pStop;
     std::unique_ptr<platform::Event> m_pWake;
 
+    IAsciiLinkOwner* m_pOwner = nullptr;
+    DWORD m_dwHandle = 0;
+
+    // The poll machine: its state, the unit in turn and what the units asked
+    // for at the start of the session.
     DWORD m_dwState = ASCII_ST_START;
     WORD m_wUnitIndex = 0;
-    CControlUnit* m_pUnit = nullptr;
-    IAsciiLinkOwner* m_pOwner = nullptr;
+    LinkUnit<IAsciiUnit> m_pUnit;
     WORD m_wPendingCommands = 0;
-    DWORD m_dwHandle = 0;
+    // The reply to the last request, and whether one was awaited: the
+    // silence after an addressed request is a miss.
+    DWORD m_dwResult = RESULT_NOREPLY;
+    bool m_bAwaitReply = false;
+    // The block being written or read and the characters its reply has.
     WORD m_wBlockAddress = 0;
     WORD m_wBlockLength = 0;
-    DWORD m_dwResult = RESULT_NOREPLY;
+    DWORD m_dwBlockOffset = 0;
+    DWORD m_dwExpected = 0;
+    // The session and the PC window it runs in.
     bool m_bSession = false;
     DWORD m_dwSessionStart = 0;
-    DWORD m_dwExpected = 0;
-    DWORD m_dwBlockOffset = 0;
     BOOL m_bWindowClosing = FALSE;
-    // The frame just sent was an addressed request: its silence is a miss.
-    bool m_bAwaitReply = false;
 
-    DWORD m_dwAccessPeriod = 0;
-    DWORD m_dwUnitBand = 0;
-    DWORD m_dwReplyTimeout = 0;
-    DWORD m_dwWaitBeforeSending = 0;
+    // The line as the settings record gave it.
+    LinkLine m_line;
     DWORD m_dwWaitAfterSending = 0;
-    DWORD m_dwLastActivity = 0;
-    WORD m_wDtrMode = 0;
-    WORD m_wRtsMode = 0;
-    DWORD m_dwWaitDsr = 0;
-    DWORD m_dwWaitCts = 0;
     DWORD m_dwTransmissionType = 0;
-    DWORD m_dwFifo = 0;
+    DWORD m_dwLastActivity = 0;
+    // The copy of the traffic.
     DWORD m_dwCaptureOn = 0;
     std::string m_strCaptureFile = kDefaultCaptureFile;
     CCaptureFile m_capture;

@@ -1,7 +1,23 @@
 // What both unit links need from the document that owns them.
 #pragma once
 
+#include <memory>
+
 #include "platform/win_types.h"
+
+// A link reaches each unit object through a view of it: the link's own
+// interface over the unit. The owner makes a view when the link asks for the
+// unit; the unit behind it lives while the link runs, the view as long as
+// the link holds it. The document so keeps no list of views beside its units.
+template <typename View>
+using LinkUnit = std::shared_ptr<View>;
+
+// A view that its maker keeps alive itself (a test's fake unit), lent to the
+// link without ownership.
+template <typename View>
+LinkUnit<View> LendLinkUnit(View* view) {
+    return LinkUnit<View>(LinkUnit<View>(), view);
+}
 
 class ILinkOwner {
 public:

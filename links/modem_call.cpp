@@ -11,18 +11,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/clock.h"
 #include "platform/thread.h"
 
 namespace {
 
 constexpr UINT IDS_THREAD_MODEM_CALL = 12021;
-
-using Clock = std::chrono::steady_clock;
-
-int MsLeft(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
 
 void Wipe(std::string& secret) {
     if (!secret.empty()) explicit_bzero(secret.data(), secret.size());
@@ -305,7 +299,7 @@ private:
 
     // The next non-empty line from the modem.
     Got ReadLine(std::string* line, int timeoutMs, bool stoppable) {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        const std::int64_t deadline = platform::MonotonicMs() + timeoutMs;
         for (;;) {
             const std::size_t end = rx_.find_first_of("\r\n");
             if (end != std::string::npos) {
@@ -316,7 +310,7 @@ private:
             }
             if (rx_.size() > 512) rx_.clear();  // noise, not a modem
             platform::WaitFd fd{port_->ReadFd(), POLLIN};
-            const int left = timeoutMs < 0 ? -1 : MsLeft(deadline);
+            const int left = timeoutMs < 0 ? -1 : platform::MsUntil(deadline);
             const int r = stoppable ? platform::WaitAnyFd({&s_->stop}, &fd, 1, left)
                                     : platform::WaitAnyFd({}, &fd, 1, left);
             if (stoppable && r == 0) return Got::Stopped;
@@ -333,10 +327,10 @@ private:
     ModemCallResult Command(const std::string& text) {
         // A modem that holds CTS off takes no command: it is as good as silent.
         if (!Send(text + "\r")) return ModemCallResult::ModemSilent;
-        const auto deadline = Clock::now() + std::chrono::milliseconds(o_.commandTimeoutMs);
+        const std::int64_t deadline = platform::MonotonicMs() + o_.commandTimeoutMs;
         std::string line;
         for (;;) {
-            switch (ReadLine(&line, MsLeft(deadline), true)) {
+            switch (ReadLine(&line, platform::MsUntil(deadline), true)) {
                 case Got::Stopped: return ModemCallResult::Cancelled;
                 case Got::Timeout: return ModemCallResult::ModemSilent;
                 case Got::Gone: return ModemCallResult::LineClosed;
@@ -362,10 +356,10 @@ private:
 
     // Result lines after ATD or ATA until the call connects or fails.
     ModemCallResult AwaitConnect() {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(o_.dialTimeoutMs);
+        const std::int64_t deadline = platform::MonotonicMs() + o_.dialTimeoutMs;
         std::string line;
         for (;;) {
-            switch (ReadLine(&line, MsLeft(deadline), true)) {
+            switch (ReadLine(&line, platform::MsUntil(deadline), true)) {
                 case Got::Stopped: Abort(); return ModemCallResult::Cancelled;
                 case Got::Timeout:
                     Abort();
@@ -494,8 +488,8 @@ private:
     // Reads up to the modem's answer to the last command, at most the command time-out.
     void AwaitFinalReply() {
         std::string line;
-        const auto deadline = Clock::now() + std::chrono::milliseconds(o_.commandTimeoutMs);
-        while (ReadLine(&line, MsLeft(deadline), false) == Got::Line) {
+        const std::int64_t deadline = platform::MonotonicMs() + o_.commandTimeoutMs;
+        while (ReadLine(&line, platform::MsUntil(deadline), false) == Got::Line) {
             const ModemReply reply = ClassifyModemReply(line);
             if (reply == ModemReply::Ok || reply == ModemReply::Error || reply == ModemReply::NoCarrier) break;
         }

@@ -5,8 +5,9 @@
 #include <poll.h>
 
 #include "foundation/message_box.h"
+#include "links/bus_window.h"
+#include "links/link_thread.h"
 #include "platform/clock.h"
-#include "platform/thread.h"
 
 namespace {
 
@@ -39,18 +40,9 @@ CMzrlLink::~CMzrlLink() { Close(); }
 
 void CMzrlLink::SetPortConnector(PortConnector connector) { m_connector = std::move(connector); }
 
-std::unique_ptr<platform::ISerialPort> CMzrlLink::OpenSerial(const MzrlLinkSettings& s, bool* modemPort) {
-    *modemPort = false;
-    if (s.tapiLine >= 0) return nullptr;  // a modem call supplies its own port
-    platform::SerialSettings serial;
-    serial.baud = s.baud;
-    serial.dataBits = s.dataBits;
-    serial.parity = s.parity;
-    serial.stopBits = s.stopBits;
-    serial.ctsFlow = s.waitCts != 0;
-    serial.rtsHandshake = s.rtsMode == 4;
-    const std::string name(s.port, strnlen(s.port, sizeof s.port));
-    return platform::OpenSerialPort(name, serial);
+LinkPort CMzrlLink::OpenSerial(const MzrlLinkSettings& s) {
+    if (s.tapiLine >= 0) return {};  // a modem call supplies its own port
+    return OpenNamedPort(s);
 }
 
 BOOL CMzrlLink::SetUnitList(const MZRLUNITLIST* list) {
@@ -59,7 +51,7 @@ BOOL CMzrlLink::SetUnitList(const MZRLUNITLIST* list) {
     if (m_thread.joinable()) return FALSE;
     m_units.clear();
     if (!list->addresses) return FALSE;
-    for (WORD i = 0; i < list->count; ++i) m_units.push_back(UnitEntry{list->addresses[i], UNIT_UNKNOWN, 0});
+    for (WORD i = 0; i < list->count; ++i) m_units.push_back(UnitEntry{list->addresses[i], UNIT_UNKNOWN, 0, nullptr});
     return TRUE;
 }
 
@@ -79,30 +71,23 @@ DWORD CMzrlLink::Open(const MzrlLinkSettings* s) {
 
     m_stop.Reset();
     m_pOwner = s->owner;
-    bool modem = false;
-    m_port = m_connector ? m_connector(*s, &modem) : OpenSerial(*s, &modem);
+    for (UnitEntry& e : m_units) e.unit = m_pOwner->GetUnitByAddress(e.address);
+    LinkPort connected = m_connector ? m_connector(*s) : OpenSerial(*s);
+    m_port = std::move(connected.port);
     if (!m_port) {
         Close();
         return 0;
     }
-    m_bModemPort = modem;
+    m_bModemPort = connected.modem;
     m_port->Purge(true, true);
-    if (modem) {
-        m_wDtrMode = 1;
-        m_wRtsMode = 1;
-        m_bWaitDsr = FALSE;
-        m_bWaitCts = FALSE;
-    } else {
-        m_wDtrMode = s->dtrMode;
-        m_wRtsMode = s->rtsMode;
-        m_bWaitDsr = s->waitDsr != 0;
-        m_bWaitCts = s->waitCts != 0;
+    m_line = LinkLineOf(*s);
+    if (connected.modem) {
+        // The modem's driver keeps its own line settings.
+        m_line.dtrMode = 1;
+        m_line.rtsMode = 1;
+        m_line.waitDsr = false;
+        m_line.waitCts = false;
     }
-    m_bFifo = s->fifo != 0;
-    m_dwReplyTimeout = s->replyTimeout;
-    m_dwWaitBeforeSending = s->waitBeforeSending;
-    m_dwPeriod = s->period;
-    m_dwUnitBusTime = s->unitBusTime;
     m_bCapture = s->captureOn != 0;
     m_strCaptureFile = s->captureFile ? s->captureFile : "";
     m_bLineUp = true;
@@ -111,11 +96,7 @@ DWORD CMzrlLink::Open(const MzrlLinkSettings* s) {
     m_send.assign(MZRL_BUFFER_SIZE, 0);
     m_wake.Reset();
 
-    // Lines at rest.
-    if (m_wDtrMode == 2) m_port->SetDtr(true);
-    if (m_wDtrMode == 3) m_port->SetDtr(false);
-    if (m_wRtsMode == 2) m_port->SetRts(true);
-    if (m_wRtsMode == 3) m_port->SetRts(false);
+    SetDirectionLines(false);
 
     if (m_bCapture && !m_capture.Open(m_strCaptureFile)) {
         m_pOwner->ShowLinkMessage(IDS_LINK_CAPTURE_FAILED, IDS_LINK_ERROR_CAPTION, MB_ICONEXCLAMATION);
@@ -131,7 +112,7 @@ DWORD CMzrlLink::Open(const MzrlLinkSettings* s) {
     m_dwLastActivity = Now();
     m_dwHandle = NextLinkHandle();
     Report(IDS_LINK_CONNECTED, 0, 0, 0);
-    m_thread = platform::StartThread(IDS_THREAD_MZRL_LINK, "mzrl-link", [this] { ThreadProc(); });
+    m_thread = StartLinkThread(IDS_THREAD_MZRL_LINK, "mzrl-link", m_pOwner, m_dwHandle, [this] { RunLoop(); });
     return m_dwHandle;
 }
 
@@ -178,26 +159,10 @@ WORD CMzrlLink::BuildAddressFrame(BYTE dst, BYTE code, WORD address, BYTE kind, 
 
 // ---- bus window -----------------------------------------------------------------
 
-DWORD MzrlBusPosition(const SYSTEMTIME& t, DWORD period) {
-    const DWORD sinceHour = (t.wMinute * 60u + t.wSecond) * 1000u + t.wMilliseconds;
-    return sinceHour % period;
-}
-
-DWORD MzrlTalkWait(DWORD position, DWORD period, DWORD unitBusTime, DWORD waitBeforeSending) {
-    if (position < unitBusTime) return unitBusTime - position;
-    if (position + 3 * waitBeforeSending >= period) return unitBusTime + (position + 3 * waitBeforeSending - period);
-    return 0;
-}
-
-DWORD MzrlTimeToNextWindow(DWORD position, DWORD period, DWORD unitBusTime) {
-    if (position < unitBusTime) return unitBusTime - position;
-    return period - position + unitBusTime;
-}
-
-DWORD CMzrlLink::BusPosition() { return MzrlBusPosition(platform::GetLocalTime(), m_dwPeriod); }
+DWORD CMzrlLink::BusPosition() { return ::BusPosition(platform::GetLocalTime(), m_line.period); }
 
 BOOL CMzrlLink::CanTalkNow(DWORD* wait) {
-    const DWORD w = MzrlTalkWait(BusPosition(), m_dwPeriod, m_dwUnitBusTime, m_dwWaitBeforeSending);
+    const DWORD w = BusTalkWait(BusPosition(), m_line.period, m_line.unitBand, 3 * m_line.waitBeforeSending);
     *wait = w;
     if (w != 0) Report(IDS_LINK_WAITING, 0, 0, 0);
     return w == 0;
@@ -206,34 +171,19 @@ BOOL CMzrlLink::CanTalkNow(DWORD* wait) {
 DWORD CMzrlLink::TimeToNextWindow() {
     const DWORD position = BusPosition();
     Report(IDS_LINK_CONNECTED, 0, 0, 0);
-    return MzrlTimeToNextWindow(position, m_dwPeriod, m_dwUnitBusTime);
+    return BusTimeToNextWindow(position, m_line.period, m_line.unitBand);
 }
 
 BOOL CMzrlLink::HasPendingWork() {
     if (!m_pOwner) return FALSE;
     for (const UnitEntry& e : m_units) {
         if (e.flags & UNIT_NOTANSWERING) continue;
-        IMzrlUnit* unit = m_pOwner->GetUnitByAddress(e.address);
-        if (unit && (unit->HasPendingWrite() || unit->HasPendingRead())) return TRUE;
+        if (e.unit && (e.unit->HasPendingWrite() || e.unit->HasPendingRead())) return TRUE;
     }
     return FALSE;
 }
 
 // ---- thread -----------------------------------------------------------------------
-
-void CMzrlLink::ThreadProc() {
-    platform::SetCurrentThreadPriority(platform::ThreadPriority::TimeCritical);
-    try {
-        RunLoop();
-    } catch (...) {
-        if (m_pOwner) {
-            m_pOwner->PostLinkDown(1, m_dwHandle);
-            m_pOwner->PostLinkDown(0, m_dwHandle);
-        }
-        throw;  // the thread guard reports it
-    }
-    if (m_pOwner) m_pOwner->PostLinkDown(0, m_dwHandle);
-}
 
 void CMzrlLink::ResetReceiver() {
     m_dwFrameLength = 0;
@@ -279,7 +229,7 @@ void CMzrlLink::RunLoop() {
 
         // Wait for the answer.
         const DWORD elapsed = Now() - m_dwLastActivity;
-        const DWORD remaining = elapsed < m_dwReplyTimeout ? m_dwReplyTimeout - elapsed : m_dwReplyTimeout;
+        const DWORD remaining = elapsed < m_line.replyTimeout ? m_line.replyTimeout - elapsed : m_line.replyTimeout;
         platform::WaitFd fd{m_port->ReadFd(), POLLIN};
         const int r = platform::WaitAnyFd({&m_stop}, &fd, 1, static_cast<int>(remaining));
         if (r == 0) break;
@@ -294,7 +244,7 @@ void CMzrlLink::RunLoop() {
         if (m_port->TakeLineError()) lineError = true;
 
         // Read what has come.
-        if (m_parser.InFrame() && Now() - m_dwLastActivity > m_dwReplyTimeout / 2) {
+        if (m_parser.InFrame() && Now() - m_dwLastActivity > m_line.replyTimeout / 2) {
             m_parser.Reset();  // the rest of that frame is not coming
             offset = 0;
         }
@@ -343,6 +293,11 @@ bool CMzrlLink::IdleWait(int timeoutMs) {
     return true;
 }
 
+void CMzrlLink::SetDirectionLines(bool sending) {
+    SetDirectionLine(*m_port, ControlLine::Dtr, m_line.dtrMode, sending);
+    SetDirectionLine(*m_port, ControlLine::Rts, m_line.rtsMode, sending);
+}
+
 void CMzrlLink::WaitTurnaround(std::chrono::steady_clock::time_point writeEnd) {
     const auto until = writeEnd + std::chrono::microseconds(kTurnaroundMicros);
     while (std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::microseconds(100));
@@ -357,7 +312,8 @@ BOOL CMzrlLink::SendFrame() {
 
     // Hold the frame while the unit side says it is not ready, at most half
     // the reply time-out.
-    while (((m_bWaitCts && !m_port->Cts()) || (m_bWaitDsr && !m_port->Dsr())) && elapsed < m_dwReplyTimeout / 2) {
+    auto unitNotReady = [this] { return (m_line.waitCts && !m_port->Cts()) || (m_line.waitDsr && !m_port->Dsr()); };
+    while (unitNotReady() && elapsed < m_line.replyTimeout / 2) {
         platform::WaitFd fd{m_port->ReadFd(), POLLIN};
         const int r = platform::WaitAnyFd({&m_stop}, &fd, 1, 1);
         if (r == 0) return FALSE;
@@ -368,21 +324,19 @@ BOOL CMzrlLink::SendFrame() {
         elapsed = Now() - m_dwLastActivity;
     }
 
-    const bool switched = m_wDtrMode == 2 || m_wDtrMode == 3 || m_wRtsMode == 2 || m_wRtsMode == 3;
-    if (m_wDtrMode == 2) m_port->SetDtr(false);
-    if (m_wDtrMode == 3) m_port->SetDtr(true);
-    if (m_wRtsMode == 2) m_port->SetRts(false);
-    if (m_wRtsMode == 3) m_port->SetRts(true);
+    const bool switched = SwitchesDirection(m_line.dtrMode) || SwitchesDirection(m_line.rtsMode);
+    SetDirectionLines(true);
 
-    if (m_dwWaitBeforeSending != 0 && elapsed < m_dwWaitBeforeSending)
-        std::this_thread::sleep_for(std::chrono::milliseconds(m_dwWaitBeforeSending - elapsed));
+    if (m_line.waitBeforeSending != 0 && elapsed < m_line.waitBeforeSending)
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_line.waitBeforeSending - elapsed));
 
-    const int writeTimeout = static_cast<int>(std::max<DWORD>(m_dwReplyTimeout, 1000));
+    const int writeTimeout = static_cast<int>(std::max<DWORD>(m_line.replyTimeout, 1000));
     bool sent = m_port->Write(m_send.data(), m_dwFrameLength, writeTimeout);
     auto writeEnd = std::chrono::steady_clock::now();
-    if (sent && (m_bFifo || switched)) {
+    if (sent && (m_line.fifo || switched)) {
         // The direction may change only after the last byte has left.
-        const int drainTimeout = m_bFifo ? static_cast<int>(std::max<DWORD>(m_dwReplyTimeout / 4, 1)) : writeTimeout;
+        const int fifoTimeout = static_cast<int>(std::max<DWORD>(m_line.replyTimeout / 4, 1));
+        const int drainTimeout = m_line.fifo ? fifoTimeout : writeTimeout;
         sent = m_port->Drain(drainTimeout);
         writeEnd = std::chrono::steady_clock::now();
     }
@@ -395,10 +349,7 @@ BOOL CMzrlLink::SendFrame() {
 
     if (switched) {
         WaitTurnaround(writeEnd);
-        if (m_wDtrMode == 2) m_port->SetDtr(true);
-        if (m_wDtrMode == 3) m_port->SetDtr(false);
-        if (m_wRtsMode == 2) m_port->SetRts(true);
-        if (m_wRtsMode == 3) m_port->SetRts(false);
+        SetDirectionLines(false);
     }
 
     m_dwLastActivity = Now();
@@ -422,7 +373,7 @@ WORD CMzrlLink::CurrentAddress() const {
 
 IMzrlUnit* CMzrlLink::CurrentUnit() {
     if (!m_pOwner || m_dwCurrentUnit >= m_units.size()) return nullptr;
-    return m_pOwner->GetUnitByAddress(m_units[m_dwCurrentUnit].address);
+    return m_units[m_dwCurrentUnit].unit.get();
 }
 
 void CMzrlLink::EnterState(DWORD state) {
@@ -554,7 +505,7 @@ void CMzrlLink::ProcessResponse(const MzrlRxFrame& frame) {
         m_dwVerdict = MZRL_RX_BAD;
         return;
     }
-    IMzrlUnit* unit = m_pOwner ? m_pOwner->GetUnitByAddress(frame.src) : nullptr;
+    IMzrlUnit* unit = m_pOwner ? m_units[index].unit.get() : nullptr;
     const BYTE* p = frame.payload;
     const WORD n = frame.payloadLength;
     // An answer too short for its code is damaged: nothing is read past its

@@ -11,7 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "links/link_line.h"
 #include "links/link_owner.h"
+#include "links/link_port.h"
 #include "links/link_settings.h"
 #include "links/mzrl_frame.h"
 #include "platform/event.h"
@@ -85,20 +87,11 @@ public:
 // Open and Close report.
 class IMzrlLinkOwner : public ILinkOwner {
 public:
-    // The unit with that bus address; the object lives while the link runs.
-    virtual IMzrlUnit* GetUnitByAddress(WORD address) = 0;
+    // The unit with that bus address, nullptr when there is none. Asked at
+    // Open for every unit of the list; the link keeps the views until Close.
+    virtual LinkUnit<IMzrlUnit> GetUnitByAddress(WORD address) = 0;
     virtual void ArchiveReceivedRecord(IMzrlUnit* unit, WORD address, BYTE kind, const BYTE* data, WORD count) = 0;
 };
-
-// Bus window arithmetic. The position is the milliseconds since the start of
-// the current hour, modulo the period; the units own [0, unitBusTime) of
-// every period. period must not be 0.
-DWORD MzrlBusPosition(const SYSTEMTIME& now, DWORD period);
-// How long the PC must wait before it may start a request (0: now). Three
-// waits before sending must still fit before the period ends.
-DWORD MzrlTalkWait(DWORD position, DWORD period, DWORD unitBusTime, DWORD waitBeforeSending);
-// Time from the position to the start of the next PC window.
-DWORD MzrlTimeToNextWindow(DWORD position, DWORD period, DWORD unitBusTime);
 
 struct MZRLUNITLIST {
     WORD count = 0;
@@ -108,10 +101,8 @@ struct MZRLUNITLIST {
 class CMzrlLink {
 public:
     // Where the link's port comes from: a serial port by name, or (for a
-    // modem configuration) the port of an established data call. *modemPort
-    // tells the link which kind it got.
-    using PortConnector =
-        std::function<std::unique_ptr<platform::ISerialPort>(const MzrlLinkSettings& settings, bool* modemPort)>;
+    // modem configuration) the port of an established data call.
+    using PortConnector = ::PortConnector<MzrlLinkSettings>;
 
     // Largest read the link asks for: a 'U' answer carries at most 1020
     // data bytes, so every answer fits one frame.
@@ -144,7 +135,7 @@ public:
 
     // The default connector: opens the named serial port for serial
     // configurations; a modem configuration gets no port from it.
-    static std::unique_ptr<platform::ISerialPort> OpenSerial(const MzrlLinkSettings& settings, bool* modemPort);
+    static LinkPort OpenSerial(const MzrlLinkSettings& settings);
 
     // Unit table entry flags.
     enum : WORD { UNIT_NOTANSWERING = 0x0001, UNIT_MISSTIMING = 0x0002, UNIT_UNKNOWN = 0x0004 };
@@ -171,10 +162,10 @@ private:
         WORD address;
         WORD flags;
         DWORD firstMissTick;
+        LinkUnit<IMzrlUnit> unit;  // the owner's view of it, from Open on
     };
     class ParserSink;
 
-    void ThreadProc();
     void RunLoop();
     BOOL SendFrame();
     void ResetReceiver();
@@ -188,6 +179,8 @@ private:
     // is to end (stopped, or its port is gone).
     bool IdleWait(int timeoutMs);
     void WaitTurnaround(std::chrono::steady_clock::time_point writeEnd);
+    // Both direction lines at rest, or as they stand while a frame goes out.
+    void SetDirectionLines(bool sending);
 
     // Receive and send buffers.
     std::vector<BYTE> m_receive;
@@ -212,18 +205,10 @@ private:
     DWORD m_dwPollState = MZRL_POLL_START;
     int m_nMessagePolls = 0;
 
-    DWORD m_dwReplyTimeout = 0;
-    DWORD m_dwWaitBeforeSending = 0;
-    DWORD m_dwPeriod = 0;
-    DWORD m_dwUnitBusTime = 0;
+    LinkLine m_line;
     DWORD m_dwLastActivity = 0;
     BOOL m_bImmediateFrame = FALSE;
     BOOL m_bMessagePollAllowed = FALSE;
-    WORD m_wDtrMode = 0;
-    WORD m_wRtsMode = 0;
-    BOOL m_bWaitDsr = FALSE;
-    BOOL m_bWaitCts = FALSE;
-    BOOL m_bFifo = FALSE;
     BOOL m_bReceivePending = FALSE;
 
     BOOL m_bCapture = FALSE;

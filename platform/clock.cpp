@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 
@@ -24,11 +25,7 @@ public:
         st.wMilliseconds = static_cast<WORD>(ts.tv_nsec / 1'000'000);
         return st;
     }
-    DWORD TickCount() override {
-        timespec ts{};
-        clock_gettime(CLOCK_MONOTONIC, &ts);
-        return static_cast<DWORD>(static_cast<std::uint64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000);
-    }
+    DWORD TickCount() override { return static_cast<DWORD>(MonotonicMs()); }
 };
 
 SystemClock g_systemClock;
@@ -56,6 +53,14 @@ int MonthDays(int y, int m) {
 }  // namespace
 
 Clock& CurrentClock() { return *g_clock.load(); }
+
+std::int64_t MonotonicMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+}
+
+int MsUntil(std::int64_t deadline) { return static_cast<int>(std::max<std::int64_t>(0, deadline - MonotonicMs())); }
 
 void SetClock(Clock* clock) { g_clock.store(clock ? clock : &g_systemClock); }
 

@@ -26,6 +26,15 @@ void SetClock(Clock* clock);
 inline SYSTEMTIME GetLocalTime() { return CurrentClock().LocalTime(); }
 inline DWORD GetTickCount() { return CurrentClock().TickCount(); }
 
+// Milliseconds of the system's monotonic clock. Waits are bounded on it in
+// real time, whatever clock the seam above holds; the system clock's tick
+// counts on it too.
+std::int64_t MonotonicMs();
+// What is left until a deadline on that clock, 0 once it has passed.
+int MsUntil(std::int64_t deadline);
+// What has passed since a reading of that clock.
+inline std::int64_t MsSince(std::int64_t start) { return MonotonicMs() - start; }
+
 // Local time arithmetic in FILETIME units (100 ns), calendar-exact, without
 // time-zone conversion: the stored times are local times.
 constexpr std::uint64_t kFileTimePerMillisecond = 10'000;

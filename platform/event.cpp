@@ -2,27 +2,22 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <ctime>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <vector>
 
+#include "platform/clock.h"
+
 namespace platform {
 namespace {
 
-std::int64_t NowMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
-}
-
 // poll() that survives EINTR and keeps the overall deadline.
 int PollFor(pollfd* fds, nfds_t n, int timeoutMs) {
-    const std::int64_t deadline = timeoutMs < 0 ? 0 : NowMs() + timeoutMs;
+    const std::int64_t deadline = timeoutMs < 0 ? 0 : MonotonicMs() + timeoutMs;
     for (;;) {
-        int wait = timeoutMs < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(0, deadline - NowMs()));
+        int wait = timeoutMs < 0 ? -1 : MsUntil(deadline);
         int r = poll(fds, n, wait);
         if (r >= 0 || errno != EINTR) return r;
     }
@@ -61,25 +56,25 @@ bool Event::Consume() {
 }
 
 bool Event::Wait(int timeoutMs) {
-    const std::int64_t deadline = NowMs() + (timeoutMs < 0 ? 0 : timeoutMs);
+    const std::int64_t deadline = MonotonicMs() + (timeoutMs < 0 ? 0 : timeoutMs);
     for (;;) {
         pollfd p{fd_, POLLIN, 0};
-        int left = timeoutMs < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(0, deadline - NowMs()));
+        int left = timeoutMs < 0 ? -1 : MsUntil(deadline);
         if (PollFor(&p, 1, left) <= 0) return false;
         // Another waiter may have consumed an auto-reset event first.
         if (Consume()) return true;
-        if (timeoutMs >= 0 && NowMs() >= deadline) return false;
+        if (timeoutMs >= 0 && MonotonicMs() >= deadline) return false;
     }
 }
 
 int WaitAnyFd(std::initializer_list<Event*> events, WaitFd* fds, int fdCount, int timeoutMs) {
-    const std::int64_t deadline = NowMs() + (timeoutMs < 0 ? 0 : timeoutMs);
+    const std::int64_t deadline = MonotonicMs() + (timeoutMs < 0 ? 0 : timeoutMs);
     std::vector<pollfd> p(events.size() + static_cast<std::size_t>(fdCount));
     for (;;) {
         std::size_t k = 0;
         for (Event* e : events) p[k++] = pollfd{e->fd(), POLLIN, 0};
         for (int i = 0; i < fdCount; ++i) p[k++] = pollfd{fds[i].fd, fds[i].events, 0};
-        int left = timeoutMs < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(0, deadline - NowMs()));
+        int left = timeoutMs < 0 ? -1 : MsUntil(deadline);
         int r = PollFor(p.data(), p.size(), left);
         if (r < 0) return kWaitFailed;
         if (r == 0) return kWaitTimeout;
@@ -94,7 +89,7 @@ int WaitAnyFd(std::initializer_list<Event*> events, WaitFd* fds, int fdCount, in
             anyFd |= fds[i].revents != 0;
         }
         if (anyFd) return static_cast<int>(events.size());
-        if (timeoutMs >= 0 && NowMs() >= deadline) return kWaitTimeout;
+        if (timeoutMs >= 0 && MonotonicMs() >= deadline) return kWaitTimeout;
     }
 }
 

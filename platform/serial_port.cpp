@@ -11,14 +11,10 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/clock.h"
+
 namespace platform {
 namespace {
-
-std::int64_t NowMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
-}
 
 bool BaudConstant(DWORD baud, speed_t* out) {
     static const struct {
@@ -71,7 +67,7 @@ public:
     }
 
     bool Write(const BYTE* data, std::size_t size, int timeoutMs) override {
-        const std::int64_t deadline = NowMs() + timeoutMs;
+        const std::int64_t deadline = MonotonicMs() + timeoutMs;
         while (size > 0) {
             ssize_t n = write(fd_, data, size);
             if (n > 0) {
@@ -81,7 +77,7 @@ public:
             }
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
-            const std::int64_t left = deadline - NowMs();
+            const std::int64_t left = deadline - MonotonicMs();
             if (left <= 0) return false;
             pollfd p{fd_, POLLOUT, 0};
             if (poll(&p, 1, static_cast<int>(left)) < 0 && errno != EINTR) return false;
@@ -92,11 +88,11 @@ public:
     bool Drain(int timeoutMs) override {
         // tcdrain cannot be bounded; wait for the driver queue in small steps
         // first, so that tcdrain is left only the character in the shifter.
-        const std::int64_t deadline = NowMs() + timeoutMs;
+        const std::int64_t deadline = MonotonicMs() + timeoutMs;
         for (;;) {
             int queued = 0;
             if (ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued <= 0) break;
-            if (NowMs() >= deadline) return false;
+            if (MonotonicMs() >= deadline) return false;
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         return tcdrain(fd_) == 0 || errno == ENOTTY || errno == EINVAL;

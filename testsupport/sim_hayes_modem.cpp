@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <stdexcept>
 #include <termios.h>
 #include <unistd.h>
@@ -34,15 +33,8 @@ void WriteAll(int fd, const char* data, std::size_t n) {
 
 }  // namespace
 
-CSimHayesModem::CSimHayesModem(const std::string& farEndPath) {
-    char name[256];
-    termios raw{};
-    cfmakeraw(&raw);
-    if (openpty(&master_, &slave_, name, &raw, nullptr) != 0) throw std::runtime_error("openpty failed");
-    slavePath_ = name;
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    fcntl(master_, F_SETFD, FD_CLOEXEC);
-    fcntl(slave_, F_SETFD, FD_CLOEXEC);
+CSimHayesModem::CSimHayesModem(const std::string& farEndPath)
+    : pty_(std::make_unique<CPtyPeer>()), portPath_(pty_->SlavePath()) {
     if (!farEndPath.empty()) {
         far_ = open(farEndPath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (far_ < 0) throw std::runtime_error("far end cannot be opened");
@@ -58,8 +50,7 @@ CSimHayesModem::CSimHayesModem(const std::string& farEndPath) {
 CSimHayesModem::~CSimHayesModem() {
     stop_.Set();
     thread_.join();
-    if (master_ >= 0) close(master_);
-    if (slave_ >= 0) close(slave_);
+    pty_.reset();
     if (far_ >= 0) close(far_);
 }
 
@@ -113,10 +104,7 @@ void CSimHayesModem::RemoveDevice() {
     Post([this] {
         removed_ = true;
         mode_ = Mode::Command;
-        close(master_);
-        master_ = -1;
-        close(slave_);
-        slave_ = -1;
+        pty_.reset();
     });
 }
 
@@ -154,7 +142,9 @@ bool CSimHayesModem::WaitFor(const std::function<bool()>& pred, int timeoutMs) c
     }
 }
 
-void CSimHayesModem::Send(const std::string& text) { WriteAll(master_, text.data(), text.size()); }
+int CSimHayesModem::MasterFd() const { return pty_ ? pty_->MasterFd() : -1; }
+
+void CSimHayesModem::Send(const std::string& text) { WriteAll(MasterFd(), text.data(), text.size()); }
 
 void CSimHayesModem::Result(const std::string& text) { Send("\r\n" + text + "\r\n"); }
 
@@ -258,11 +248,11 @@ void CSimHayesModem::FromComputer(const char* data, std::size_t n) {
 void CSimHayesModem::Run() {
     char buffer[512];
     while (!stop_.IsSet()) {
-        pollfd fds[3] = {{wake_.fd(), POLLIN, 0}, {master_, POLLIN, 0}, {far_, POLLIN, 0}};
+        pollfd fds[3] = {{wake_.fd(), POLLIN, 0}, {MasterFd(), POLLIN, 0}, {far_, POLLIN, 0}};
         int count = 3;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (master_ < 0) count = 1;
+            if (MasterFd() < 0) count = 1;
         }
         poll(fds, static_cast<nfds_t>(count), 10);
         std::lock_guard<std::mutex> lock(mutex_);
@@ -274,15 +264,15 @@ void CSimHayesModem::Run() {
                 action();
             }
         }
-        if (master_ < 0) continue;
+        if (MasterFd() < 0) continue;
         const auto now = Clock::now();
         if (count > 1 && (fds[1].revents & POLLIN)) {
-            const ssize_t n = read(master_, buffer, sizeof buffer);
+            const ssize_t n = read(MasterFd(), buffer, sizeof buffer);
             if (n > 0 && !silent_) FromComputer(buffer, static_cast<std::size_t>(n));
         }
         if (count > 2 && far_ >= 0 && (fds[2].revents & POLLIN)) {
             const ssize_t n = read(far_, buffer, sizeof buffer);
-            if (n > 0 && mode_ == Mode::Data) WriteAll(master_, buffer, static_cast<std::size_t>(n));
+            if (n > 0 && mode_ == Mode::Data) WriteAll(MasterFd(), buffer, static_cast<std::size_t>(n));
         }
         if (mode_ == Mode::Dialling && now >= dialDone_ && outcome_ != DialOutcome::Never) {
             switch (outcome_) {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 
 #include "platform/event.h"
 #include "platform/win_types.h"
+#include "testsupport/pty_peer.h"
 
 namespace testsupport {
 
@@ -30,7 +32,7 @@ public:
     CSimHayesModem(const CSimHayesModem&) = delete;
     CSimHayesModem& operator=(const CSimHayesModem&) = delete;
 
-    const std::string& PortPath() const { return slavePath_; }
+    const std::string& PortPath() const { return portPath_; }
 
     // What the next dials give, after delayMs.
     void SetDialOutcome(DialOutcome outcome, int delayMs = 50);
@@ -76,10 +78,12 @@ private:
     void Post(std::function<void()> action);
     void HangUpLocked();
 
-    int master_ = -1;
-    int slave_ = -1;
+    // The computer's side of the modem; gone once the device is removed.
+    int MasterFd() const;
+
+    std::unique_ptr<CPtyPeer> pty_;
+    std::string portPath_;
     int far_ = -1;
-    std::string slavePath_;
     platform::Event wake_{platform::Event::ResetMode::Auto};
     platform::Event stop_{platform::Event::ResetMode::Manual};
     std::thread thread_;

@@ -2,12 +2,14 @@
 // poll them and store what they answer into their units.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "config/g_kavrel_set_doc.h"
 #include "config/kavrel_set_doc.h"
 #include "doc_test_support.h"
 #include "links/modem_lines.h"
+#include "testsupport/clock_runner.h"
 #include "testsupport/sim_ascii_unit.h"
 #include "testsupport/sim_hayes_modem.h"
 #include "testsupport/sim_mzrl_unit.h"
@@ -17,32 +19,28 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A manual clock moved on by a thread, `rate` clock ms per real ms.
-class FastClock {
-public:
-    FastClock(platform::ManualClock& clock, int rate) : clock_(clock), rate_(rate) {
-        thread_ = std::thread([this] {
-            while (!stop_) {
-                std::this_thread::sleep_for(1ms);
-                clock_.AdvanceMs(rate_);
-            }
-        });
-    }
-    ~FastClock() {
-        stop_ = true;
-        thread_.join();
-    }
-
-private:
-    platform::ManualClock& clock_;
-    int rate_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
-
 BYTE Bcd(unsigned v) { return static_cast<BYTE>(((v / 10) % 10) << 4 | (v % 10)); }
 
-class SetLinkTest : public DocTest {};
+class SetLinkTest : public DocTest {
+protected:
+    // Saves a set of the family with one unit, bus address 1, whose link
+    // goes to the port at that rate with a reply time-out of 300 ms and no
+    // time sync on connecting; `settings` sets what else the test needs.
+    template <typename Doc, typename Unit>
+    void SaveSetOnPort(const std::string& file, const std::string& port, DWORD baud,
+                       const std::function<void(Doc&)>& settings) {
+        Doc doc(&host);
+        auto* unit = new Unit;
+        unit->m_wAddress = 1;
+        doc.AddUnit(0, unit);
+        doc.m_strPort = port;
+        doc.m_nBaudRate = baud;
+        doc.m_nResponseTimeout = 300;
+        doc.m_bSyncAfterConnect = FALSE;
+        settings(doc);
+        ASSERT_TRUE(doc.OnSaveDocument(Path(file)));
+    }
+};
 
 }  // namespace
 
@@ -55,20 +53,12 @@ TEST_F(SetLinkTest, AGSetOpensItsLinkPollsTheUnitAndStoresAndArchivesTheAnswers)
     sim.Poke(kConsumptionAddress, consumption);
     sim.Poke(0xB0A, {22, 0x07});
     bus.Start();
-    {
-        CGKavrelSetDoc doc(&host);
-        auto* unit = new CGControlUnit;
-        unit->m_wAddress = 1;
-        doc.AddUnit(0, unit);
-        doc.m_strPort = bus.PortPath();
-        doc.m_nBaudRate = 115200;
-        doc.m_nResponseTimeout = 300;
-        doc.m_nAccessPeriod = 60000;
-        doc.m_nForbiddenBand = 0;
-        doc.m_bSyncAfterConnect = FALSE;
-        doc.m_bArchConsumption = TRUE;
-        ASSERT_TRUE(doc.OnSaveDocument(Path("Dum.gsf")));
-    }
+    ASSERT_NO_FATAL_FAILURE((SaveSetOnPort<CGKavrelSetDoc, CGControlUnit>(
+        "Dum.gsf", bus.PortPath(), 115200, [](CGKavrelSetDoc& saved) {
+            saved.m_nAccessPeriod = 60000;
+            saved.m_nForbiddenBand = 0;
+            saved.m_bArchConsumption = TRUE;
+        })));
     CGKavrelSetDoc doc(&host);
     ASSERT_TRUE(doc.OnOpenDocument(Path("Dum.gsf")));
     ASSERT_TRUE(doc.IsConnectChecked());
@@ -129,7 +119,7 @@ TEST_F(SetLinkTest, AGSetOpensItsLinkPollsTheUnitAndStoresAndArchivesTheAnswers)
 
 TEST_F(SetLinkTest, AnOlderSetOpensItsLinkAndReadsTheActualTemperatures) {
     clock.Set(At(2026, 3, 10, 10, 0, 5));
-    FastClock fast(clock, 10);
+    testsupport::CClockRunner fast(clock, 10);
     testsupport::CSimAsciiBus bus;
     bus.AddUnit(1);
     std::vector<BYTE> actual;
@@ -138,22 +128,14 @@ TEST_F(SetLinkTest, AnOlderSetOpensItsLinkAndReadsTheActualTemperatures) {
         actual.push_back(Bcd(200 + i));
     }
     bus.Poke(1, CControlUnit::kActualAddress, actual);
-    {
-        CKavrelSetDoc doc(&host);
-        auto* unit = new CControlUnit;
-        unit->m_wAddress = 1;
-        doc.AddUnit(0, unit);
-        doc.m_strPort = bus.PortPath();
-        doc.m_nBaudRate = 9600;
-        doc.m_nResponseTimeout = 300;
-        doc.m_nDelayBeforeSend = 2;
-        doc.m_nDelayAfterSend = 0;
-        doc.m_nAccessPeriod = 3600000;
-        doc.m_nForbiddenBand = 1000;
-        doc.m_bSyncAfterConnect = FALSE;
-        doc.m_bArchActual = TRUE;
-        ASSERT_TRUE(doc.OnSaveDocument(Path("Chata.ksf")));
-    }
+    ASSERT_NO_FATAL_FAILURE((SaveSetOnPort<CKavrelSetDoc, CControlUnit>(
+        "Chata.ksf", bus.PortPath(), 9600, [](CKavrelSetDoc& saved) {
+            saved.m_nDelayBeforeSend = 2;
+            saved.m_nDelayAfterSend = 0;
+            saved.m_nAccessPeriod = 3600000;
+            saved.m_nForbiddenBand = 1000;
+            saved.m_bArchActual = TRUE;
+        })));
     CKavrelSetDoc doc(&host);
     ASSERT_TRUE(doc.OnOpenDocument(Path("Chata.ksf")));
     ASSERT_NE(doc.m_bConnected, 0u);

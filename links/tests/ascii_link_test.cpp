@@ -14,12 +14,15 @@
 #include <unistd.h>
 #include <vector>
 
+#include "link_owner_recorder.h"
 #include "links/ascii_protocol.h"
+#include "links/ascii_unit_link.h"
 #include <poll.h>
 #include <stdexcept>
 #include "platform/clock.h"
 #include "platform/system_time.h"
 #include "platform/thread.h"
+#include "testsupport/clock_runner.h"
 #include "testsupport/sim_ascii_unit.h"
 #include "units/control_unit.h"
 
@@ -33,66 +36,40 @@ SYSTEMTIME At(WORD h, WORD m, WORD s, WORD year = 2026, WORD month = 12, WORD da
     return platform::MakeSystemTime(year, month, day, h, m, s);
 }
 
-// A manual clock moved forward by a thread: `rate` clock milliseconds per
-// real millisecond.
+// The clock seam for one test: a manual clock from `start` on, moved
+// forward `rate` clock milliseconds per real millisecond.
 class FastClock {
 public:
-    FastClock(const SYSTEMTIME& start, int rate) : clock_(start), rate_(rate) {
+    FastClock(const SYSTEMTIME& start, int rate) : clock_(start) {
         platform::SetClock(&clock_);
-        thread_ = std::thread([this] {
-            while (!stop_) {
-                std::this_thread::sleep_for(1ms);
-                clock_.AdvanceMs(rate_);
-            }
-        });
+        runner_ = std::make_unique<testsupport::CClockRunner>(clock_, rate);
     }
     ~FastClock() {
-        stop_ = true;
-        thread_.join();
+        runner_.reset();
         platform::SetClock(nullptr);
     }
 
 private:
     platform::ManualClock clock_;
-    int rate_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
+    std::unique_ptr<testsupport::CClockRunner> runner_;
 };
 
-class FakeOwner : public IAsciiLinkOwner {
+class FakeOwner : public RecordingLinkOwner<IAsciiLinkOwner> {
 public:
     std::vector<std::unique_ptr<CControlUnit>> units;
 
-    CControlUnit* GetUnitByIndex(WORD index) override {
-        return index < units.size() ? units[index].get() : nullptr;
+    LinkUnit<IAsciiUnit> GetUnitByIndex(WORD index) override {
+        return index < units.size() ? std::make_shared<CAsciiUnitLinkAdapter>(*units[index]) : nullptr;
     }
-    void SetOperationStatus(UINT textId, WORD, DWORD, DWORD) override {
-        std::lock_guard lock(mutex);
-        statuses.push_back(textId);
+    void ArchiveUnitRecord(IAsciiUnit*, WORD blockAddress) override {
+        std::lock_guard lock(mutex_);
+        archived_.push_back(blockAddress);
     }
-    void NotifyViews(DWORD number, BOOL modified) override {
-        std::lock_guard lock(mutex);
-        notifications.push_back({number, modified});
-    }
-    void ArchiveUnitRecord(CControlUnit*, WORD blockAddress) override {
-        std::lock_guard lock(mutex);
-        archived.push_back(blockAddress);
-    }
-    void PostLinkDown(DWORD wParam, DWORD handle) override {
-        std::lock_guard lock(mutex);
-        linkDowns.push_back({wParam, handle});
-    }
-    void ShowLinkMessage(UINT textId, UINT, UINT) override {
-        std::lock_guard lock(mutex);
-        messages.push_back(textId);
-    }
+    // The addresses of the blocks handed to the archive.
+    std::vector<WORD> Archived() { return Copy(archived_); }
 
-    std::mutex mutex;
-    std::vector<UINT> statuses;
-    std::vector<std::pair<DWORD, BOOL>> notifications;
-    std::vector<WORD> archived;
-    std::vector<std::pair<DWORD, DWORD>> linkDowns;
-    std::vector<UINT> messages;
+private:
+    std::vector<WORD> archived_;
 };
 
 [[maybe_unused]] void Dump(const CSimAsciiBus& bus) {
@@ -173,7 +150,7 @@ TEST_F(AsciiLinkTest, OpenRefusesBadRecordsBeforeTheLine) {
     }
     std::this_thread::sleep_for(50ms);
     EXPECT_TRUE(bus.Frames().empty());
-    EXPECT_TRUE(owner.statuses.empty());
+    EXPECT_TRUE(owner.Statuses().empty());
 }
 
 // A status read of unit 1 with each transmission type against a line that
@@ -217,13 +194,13 @@ TEST_P(AsciiLinkTypes, StatusReadStoresTheUnitsValues) {
     EXPECT_GE(bus.CountFrames("@0123\r"), 1);
     EXPECT_GE(bus.CountFrames(ascii::BuildReadBlocks(1, 0x730, 11)), 1);
     EXPECT_EQ(Locked(unit, [&] { return unit.m_wMissedAnswers; }), 0);
-    std::lock_guard lock(owner.mutex);
-    EXPECT_NE(std::find(owner.archived.begin(), owner.archived.end(), 0x730), owner.archived.end());
-    EXPECT_NE(std::find(owner.archived.begin(), owner.archived.end(), 0x768), owner.archived.end());
-    EXPECT_FALSE(owner.notifications.empty());
-    ASSERT_FALSE(owner.linkDowns.empty());
-    EXPECT_EQ(owner.linkDowns.back(), std::make_pair(DWORD{0}, handle));
-    EXPECT_EQ(owner.statuses.back(), IDS_ASCII_DISCONNECTED);
+    const std::vector<WORD> archived = owner.Archived();
+    EXPECT_NE(std::find(archived.begin(), archived.end(), 0x730), archived.end());
+    EXPECT_NE(std::find(archived.begin(), archived.end(), 0x768), archived.end());
+    EXPECT_FALSE(owner.Notifications().empty());
+    ASSERT_FALSE(owner.LinkDowns().empty());
+    EXPECT_EQ(owner.LinkDowns().back(), std::make_pair(DWORD{0}, handle));
+    EXPECT_EQ(owner.Statuses().back().id, IDS_ASCII_DISCONNECTED);
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, AsciiLinkTypes, ::testing::Values(0u, 1u, 2u));
@@ -352,10 +329,7 @@ TEST_F(AsciiLinkTest, StopDuringTheWaitForSecond45StillEndsTheSession) {
     CControlUnit& unit = AddUnit(1);
     unit.RequestCommand(UNITCMD_SYNCTIME);
     ASSERT_NE(link.Open(&settings), 0u);
-    ASSERT_TRUE(WaitFor([&] {
-        std::lock_guard lock(owner.mutex);
-        return std::find(owner.statuses.begin(), owner.statuses.end(), IDS_ASCII_SYNC) != owner.statuses.end();
-    }));
+    ASSERT_TRUE(WaitFor([&] { return owner.StatusCount(IDS_ASCII_SYNC) > 0; }));
     link.Close();
     const auto frames = bus.Frames();
     ASSERT_EQ(frames.size(), 1u);
@@ -389,8 +363,7 @@ TEST_F(AsciiLinkTest, NoSessionInTheUnitsBand) {
     std::this_thread::sleep_for(500ms);  // 5 s of the band
     link.Close();
     EXPECT_TRUE(bus.Frames().empty());
-    std::lock_guard lock(owner.mutex);
-    ASSERT_FALSE(owner.linkDowns.empty());
+    ASSERT_FALSE(owner.LinkDowns().empty());
 }
 
 TEST_F(AsciiLinkTest, DamagedReadsAreRefusedAndStoreNothing) {
@@ -490,8 +463,7 @@ TEST_F(AsciiLinkTest, CaptureFileThatCannotBeOpenedIsReportedAndSkipped) {
     AddUnit(1);
     ASSERT_NE(link.Open(&settings), 0u);
     link.Close();
-    std::lock_guard lock(owner.mutex);
-    EXPECT_EQ(owner.messages, std::vector<UINT>{IDS_ASCII_CAPTURE_FAILED});
+    EXPECT_EQ(owner.Messages(), std::vector<UINT>{IDS_ASCII_CAPTURE_FAILED});
 }
 
 // A port without a line behind it: records what the link does to it, with
@@ -575,7 +547,8 @@ TEST_P(AsciiLinkLines, DtrMarksTheSessionAndRtsEveryFrame) {
     // measured values, the end broadcast.
     auto owned = std::make_unique<FakePort>();
     FakePort* port = owned.get();
-    ASSERT_NE(link.OpenOnPort(&settings, std::move(owned)), 0u);
+    link.SetPortConnector([&](const AsciiLinkSettings&) { return LinkPort{std::move(owned)}; });
+    ASSERT_NE(link.Open(&settings), 0u);
     ASSERT_TRUE(WaitFor([&] {
         const auto e = port->Events();
         return !e.empty() && e.back().what == 'D' && e.back().on != active;
@@ -630,10 +603,13 @@ void RecordingGuard(unsigned nameId, const std::function<void()>& body) {
 
 class ThrowingOwner : public FakeOwner {
 public:
-    CControlUnit* GetUnitByIndex(WORD) override { throw std::runtime_error("unit list gone"); }
+    LinkUnit<IAsciiUnit> GetUnitByIndex(WORD) override { throw std::runtime_error("unit list gone"); }
 };
 
 TEST_F(AsciiLinkTest, ThreadRunsUnderTheGuardWithItsNameAndReportsAFailure) {
+    // What an earlier run in this process recorded must not count here.
+    g_guardedName = 0;
+    g_guardCaught = 0;
     FastClock clock(At(10, 0, 5), 10);
     platform::SetThreadGuard(&RecordingGuard);
     ThrowingOwner failing;
@@ -644,9 +620,8 @@ TEST_F(AsciiLinkTest, ThreadRunsUnderTheGuardWithItsNameAndReportsAFailure) {
     link.Close();
     platform::SetThreadGuard(nullptr);
     EXPECT_EQ(g_guardedName.load(), 12128u);
-    std::lock_guard lock(failing.mutex);
     const std::vector<std::pair<DWORD, DWORD>> expected{{1, handle}, {0, handle}};
-    EXPECT_EQ(failing.linkDowns, expected);
+    EXPECT_EQ(failing.LinkDowns(), expected);
 }
 
 }  // namespace

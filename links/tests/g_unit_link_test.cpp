@@ -19,11 +19,11 @@ namespace {
 // A document side whose units are CGControlUnit objects.
 class UnitOwner : public FakeOwner {
 public:
-    IMzrlUnit* GetUnitByAddress(WORD address) override {
-        auto it = adapters.find(address);
-        return it == adapters.end() ? nullptr : it->second.get();
+    LinkUnit<IMzrlUnit> GetUnitByAddress(WORD address) override {
+        auto it = units.find(address);
+        return it == units.end() ? nullptr : std::make_shared<CGUnitLinkAdapter>(*it->second);
     }
-    std::map<WORD, std::unique_ptr<CGUnitLinkAdapter>> adapters;
+    std::map<WORD, CGControlUnit*> units;
 };
 
 }  // namespace
@@ -69,12 +69,10 @@ TEST(GUnitLink, ClockRecordAndProgramsAreWrittenAndTheUnitsDataRead) {
     ASSERT_TRUE(unit.MarkBlock(unit.m_aaPrograms[1], BLOCK_WRITE, TRUE, TRUE));
     ASSERT_TRUE(unit.RequestCommand(UNITCMD_SYNCTIME));
     UnitOwner owner;
-    owner.adapters[1] = std::make_unique<CGUnitLinkAdapter>(unit);
+    owner.units[1] = &unit;
 
     CMzrlLink link;
-    const WORD addresses[] = {1};
-    MZRLUNITLIST list{1, addresses};
-    link.SetUnitList(&list);
+    GiveUnitList(link, {1});
     bus.Start();
     MzrlLinkSettings s;
     ASSERT_TRUE(SetLinkPortName(s.port, bus.PortPath()));

@@ -70,7 +70,17 @@ ModemCallOptions TestOptions() {
 class ModemCall : public ::testing::Test {
 protected:
     void SetUp() override { UseModem(modem_); }
-    void TearDown() override { SetModemLineSource(nullptr); }
+    void TearDown() override {
+        call_.reset();
+        SetModemLineSource(nullptr);
+    }
+
+    // The call under test; its states and its outcome go to rec_.
+    CModemCall& NewCall(const ModemCallOptions& options = TestOptions()) {
+        call_ = std::make_unique<CModemCall>(options);
+        call_->SetStatusCallback(rec_.Status());
+        return *call_;
+    }
 
     // Line 0 is a device that does not exist; the modem is line 1.
     void UseModem(CSimHayesModem& modem) {
@@ -83,6 +93,7 @@ protected:
 
     CSimHayesModem modem_;
     Recorder rec_;
+    std::unique_ptr<CModemCall> call_;
 };
 
 TEST(DialString, Alphabet) {
@@ -133,8 +144,7 @@ TEST(ModemTexts, EveryReportedTextIsInTheTable) {
 }
 
 TEST_F(ModemCall, ForbiddenDialCharacterNeverReachesTheModem) {
-    CModemCall call(TestOptions());
-    call.SetStatusCallback(rec_.Status());
+    CModemCall& call = NewCall();
     EXPECT_EQ(call.Dial(1, "123\rATH", rec_.Done()), ModemCallResult::BadDialString);
     EXPECT_EQ(call.Dial(1, "123;", rec_.Done()), ModemCallResult::BadDialString);
     EXPECT_EQ(call.Dial(1, "", rec_.Done()), ModemCallResult::BadDialString);
@@ -146,8 +156,7 @@ TEST_F(ModemCall, ForbiddenDialCharacterNeverReachesTheModem) {
 }
 
 TEST_F(ModemCall, LineNumberEqualToTheLineCountFailsBeforeTheModemIsTouched) {
-    CModemCall call(TestOptions());
-    call.SetStatusCallback(rec_.Status());
+    CModemCall& call = NewCall();
     ASSERT_EQ(call.Dial(2, "123", rec_.Done()), ModemCallResult::Pending);
     ASSERT_TRUE(rec_.WaitDone());
     EXPECT_EQ(rec_.result, ModemCallResult::BadLine);
@@ -194,8 +203,7 @@ TEST_F(ModemCall, FailedDialsReportTheirStatesAndGoIdle) {
 TEST_F(ModemCall, ProgressLinesShowRingbackAndProceeding) {
     modem_.SetProgressLines({"RINGING", "CARRIER 28800", "DELAYED"});
     modem_.SetDialOutcome(CSimHayesModem::DialOutcome::Busy, 20);
-    CModemCall call(TestOptions());
-    call.SetStatusCallback(rec_.Status());
+    CModemCall& call = NewCall();
     ASSERT_EQ(call.Dial(1, "1", rec_.Done()), ModemCallResult::Pending);
     ASSERT_TRUE(rec_.WaitDone());
     EXPECT_EQ(rec_.Texts(), (std::vector<UINT>{IDS_MODEM_INITIALISING, IDS_MODEM_OPENING, IDS_MODEM_DIALLING,
@@ -207,8 +215,7 @@ TEST_F(ModemCall, SilentModemFailsWithItsOwnText) {
     modem_.SetSilent(true);
     ModemCallOptions o = TestOptions();
     o.commandTimeoutMs = 300;
-    CModemCall call(o);
-    call.SetStatusCallback(rec_.Status());
+    CModemCall& call = NewCall(o);
     ASSERT_EQ(call.Dial(1, "1", rec_.Done()), ModemCallResult::Pending);
     ASSERT_TRUE(rec_.WaitDone());
     EXPECT_EQ(rec_.result, ModemCallResult::ModemSilent);
@@ -217,8 +224,7 @@ TEST_F(ModemCall, SilentModemFailsWithItsOwnText) {
 
 TEST_F(ModemCall, SecondConnectDuringSetUpIsRefusedAndCancelEndsTheDial) {
     modem_.SetDialOutcome(CSimHayesModem::DialOutcome::Never);
-    CModemCall call(TestOptions());
-    call.SetStatusCallback(rec_.Status());
+    CModemCall& call = NewCall();
     ASSERT_EQ(call.Dial(1, "777", rec_.Done()), ModemCallResult::Pending);
     ASSERT_TRUE(rec_.WaitText(IDS_MODEM_DIALLING));
     EXPECT_EQ(call.Dial(1, "888", {}), ModemCallResult::Refused);
@@ -245,6 +251,13 @@ class ModemToUnit : public ModemCall {
 protected:
     ModemToUnit() : modemToBus_(StartBus()) {}
     void SetUp() override { UseModem(modemToBus_); }
+
+    // Dials line 1 and waits until the call is connected.
+    void Connect(CModemCall& call, const char* number = "1") {
+        ASSERT_EQ(call.Dial(1, number, rec_.Done()), ModemCallResult::Pending);
+        ASSERT_TRUE(rec_.WaitDone());
+        ASSERT_EQ(rec_.result, ModemCallResult::Connected);
+    }
 
     const std::string& StartBus() {
         unit_ = &bus_.AddUnit(5);
@@ -294,11 +307,8 @@ protected:
 };
 
 TEST_F(ModemToUnit, DialledCallPollsTheUnitAndHangsUpWhenThePortIsReleased) {
-    CModemCall call(TestOptions());
-    call.SetStatusCallback(rec_.Status());
-    ASSERT_EQ(call.Dial(1, "0602123456@4321", rec_.Done()), ModemCallResult::Pending);
-    ASSERT_TRUE(rec_.WaitDone());
-    ASSERT_EQ(rec_.result, ModemCallResult::Connected);
+    CModemCall& call = NewCall();
+    ASSERT_NO_FATAL_FAILURE(Connect(call, "0602123456@4321"));
     EXPECT_EQ(rec_.Texts(), (std::vector<UINT>{IDS_MODEM_INITIALISING, IDS_MODEM_OPENING, IDS_MODEM_DIALLING,
                                                IDS_MODEM_CONNECTED}));
     EXPECT_TRUE(call.IsConnected());
@@ -325,11 +335,8 @@ TEST_F(ModemToUnit, DialledCallPollsTheUnitAndHangsUpWhenThePortIsReleased) {
 }
 
 TEST_F(ModemToUnit, FarEndHangingUpDuringAPollTakesThePortDown) {
-    CModemCall call(TestOptions());
-    call.SetStatusCallback(rec_.Status());
-    ASSERT_EQ(call.Dial(1, "1", rec_.Done()), ModemCallResult::Pending);
-    ASSERT_TRUE(rec_.WaitDone());
-    ASSERT_EQ(rec_.result, ModemCallResult::Connected);
+    CModemCall& call = NewCall();
+    ASSERT_NO_FATAL_FAILURE(Connect(call));
     auto port = call.TakePort();
     ASSERT_NE(port, nullptr);
     std::vector<BYTE> data;
@@ -359,8 +366,7 @@ TEST_F(ModemToUnit, FarEndHangingUpDuringAPollTakesThePortDown) {
 }
 
 TEST_F(ModemToUnit, IncomingCallIsAnswered) {
-    CModemCall call(TestOptions());
-    call.SetStatusCallback(rec_.Status());
+    CModemCall& call = NewCall();
     ASSERT_EQ(call.Listen(1, rec_.Done()), ModemCallResult::Pending);
     // Ring once the modem has been set up (AT, ATZ, init string).
     ASSERT_TRUE(modemToBus_.WaitFor([this] { return modemToBus_.Commands().size() >= 3; }, kLong));
@@ -383,11 +389,8 @@ TEST_F(ModemToUnit, IncomingCallIsAnswered) {
 }
 
 TEST_F(ModemToUnit, DeviceThatGoesAwayClosesTheLine) {
-    CModemCall call(TestOptions());
-    call.SetStatusCallback(rec_.Status());
-    ASSERT_EQ(call.Dial(1, "1", rec_.Done()), ModemCallResult::Pending);
-    ASSERT_TRUE(rec_.WaitDone());
-    ASSERT_EQ(rec_.result, ModemCallResult::Connected);
+    CModemCall& call = NewCall();
+    ASSERT_NO_FATAL_FAILURE(Connect(call));
     auto port = call.TakePort();
     ASSERT_NE(port, nullptr);
     modemToBus_.RemoveDevice();
@@ -402,11 +405,8 @@ TEST_F(ModemToUnit, DeviceThatGoesAwayClosesTheLine) {
 }
 
 TEST_F(ModemToUnit, HangUpBeforeThePortIsTakenEndsTheCall) {
-    CModemCall call(TestOptions());
-    call.SetStatusCallback(rec_.Status());
-    ASSERT_EQ(call.Dial(1, "1", rec_.Done()), ModemCallResult::Pending);
-    ASSERT_TRUE(rec_.WaitDone());
-    ASSERT_EQ(rec_.result, ModemCallResult::Connected);
+    CModemCall& call = NewCall();
+    ASSERT_NO_FATAL_FAILURE(Connect(call));
     modemToBus_.DropCarrier();
     EXPECT_TRUE(call.EndedEvent().Wait(kLong));
     ASSERT_TRUE(rec_.WaitText(IDS_MODEM_IDLE));

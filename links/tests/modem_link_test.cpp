@@ -59,9 +59,7 @@ struct ModemLink : ::testing::Test {
 
         owner.AddUnit(1, &unit);
         unit.AddRead(0x0100, 4);
-        const WORD addresses[] = {1};
-        MZRLUNITLIST list{1, addresses};
-        link.SetUnitList(&list);
+        GiveUnitList(link, {1});
         link.SetPortConnector(ModemPortConnector(*call));
 
         s.baud = 9600;
@@ -81,11 +79,24 @@ struct ModemLink : ::testing::Test {
         std::system(("rm -rf '" + folder + "'").c_str());
     }
 
+    // Waits until the dialled call is set up and connected.
+    void Connect() {
+        ASSERT_TRUE(call->WaitSetUp(kLong));
+        ASSERT_EQ(call->Result(), ModemCallResult::Connected);
+    }
+
     // What the document does: dial, and open the link once connected.
     DWORD DialAndOpen() {
         if (call->Dial(s.tapiLine, s.dialString) != ModemCallResult::Pending) return 0;
         if (!call->WaitSetUp(kLong) || call->Result() != ModemCallResult::Connected) return 0;
         return link.Open(&s);
+    }
+
+    // The far end hangs up: the link with that handle goes down by itself.
+    void HangUpAtTheFarEnd(DWORD handle) {
+        modem->DropCarrier();
+        ASSERT_TRUE(owner.WaitFor([this] { return !owner.LinkDowns().empty(); }, kLong));
+        EXPECT_EQ(owner.LinkDowns().front(), (std::pair<DWORD, DWORD>{0, handle}));
     }
 
     bool Polled() {
@@ -127,9 +138,7 @@ TEST_F(ModemLink, FarEndHangingUpDuringPollingTakesTheLinkDown) {
     const DWORD handle = DialAndOpen();
     ASSERT_NE(handle, 0u);
     ASSERT_TRUE(owner.WaitFor([this] { return Polled(); }, kLong));
-    modem->DropCarrier();
-    ASSERT_TRUE(owner.WaitFor([this] { return !owner.LinkDowns().empty(); }, kLong));
-    EXPECT_EQ(owner.LinkDowns().front(), (std::pair<DWORD, DWORD>{0, handle}));
+    ASSERT_NO_FATAL_FAILURE(HangUpAtTheFarEnd(handle));
     EXPECT_FALSE(link.IsLineUp());
     ASSERT_TRUE(owner.WaitFor([this] { return owner.StatusCount(IDS_MODEM_IDLE) > 0; }, kLong));
     const auto ids = Texts();
@@ -145,25 +154,20 @@ TEST_F(ModemLink, FarEndHangingUpWhileTheLinkIdlesTakesItDownAtOnce) {
     ASSERT_NE(handle, 0u);
     ASSERT_TRUE(owner.WaitFor([this] { return Polled(); }, kLong));
     // Nothing more to do: the link waits for its next window, a minute away.
-    modem->DropCarrier();
-    ASSERT_TRUE(owner.WaitFor([this] { return !owner.LinkDowns().empty(); }, kLong));
-    EXPECT_EQ(owner.LinkDowns().front(), (std::pair<DWORD, DWORD>{0, handle}));
+    ASSERT_NO_FATAL_FAILURE(HangUpAtTheFarEnd(handle));
     link.Close();
 }
 
 TEST_F(ModemLink, OpenNeedsACallConnectedOnTheConfiguredLine) {
-    const WORD addresses[] = {1};
-    const MZRLUNITLIST list{1, addresses};
     EXPECT_EQ(link.Open(&s), 0u);  // nothing dialled
     EXPECT_TRUE(modem->Commands().empty());
 
     ASSERT_EQ(call->Dial(0, s.dialString), ModemCallResult::Pending);
-    ASSERT_TRUE(call->WaitSetUp(kLong));
-    ASSERT_EQ(call->Result(), ModemCallResult::Connected);
-    link.SetUnitList(&list);  // a failed Open forgets the unit table
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    GiveUnitList(link, {1});  // a failed Open forgets the unit table
     s.tapiLine = 1;
     EXPECT_EQ(link.Open(&s), 0u);  // the call is on another line
-    link.SetUnitList(&list);
+    GiveUnitList(link, {1});
     s.tapiLine = 0;
     EXPECT_NE(link.Open(&s), 0u);  // the call kept waiting for its link
     ASSERT_TRUE(owner.WaitFor([this] { return Polled(); }, kLong));
@@ -175,11 +179,8 @@ TEST_F(ModemLink, OpenDuringTheDialIsRefusedAndTheDialGoesOn) {
     ASSERT_TRUE(owner.WaitFor([this] { return owner.StatusCount(IDS_MODEM_DIALLING) > 0; }, kLong));
     EXPECT_EQ(link.Open(&s), 0u);  // no half-open call for the link
     EXPECT_EQ(call->Dial(0, s.dialString), ModemCallResult::Refused);
-    ASSERT_TRUE(call->WaitSetUp(kLong));
-    ASSERT_EQ(call->Result(), ModemCallResult::Connected);
-    const WORD addresses[] = {1};
-    const MZRLUNITLIST list{1, addresses};
-    link.SetUnitList(&list);
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    GiveUnitList(link, {1});
     EXPECT_NE(link.Open(&s), 0u);
     ASSERT_TRUE(owner.WaitFor([this] { return Polled(); }, kLong));
     EXPECT_EQ(modem->DialledNumbers().size(), 1u);

@@ -2,6 +2,12 @@
 
 #include <thread>
 
+BOOL GiveUnitList(CMzrlLink& link, std::initializer_list<WORD> addresses) {
+    const std::vector<WORD> table(addresses);
+    const MZRLUNITLIST list{static_cast<WORD>(table.size()), table.data()};
+    return link.SetUnitList(&list);
+}
+
 void FakeUnit::AddWrite(WORD address, BYTE kind, std::vector<BYTE> data) {
     std::lock_guard<std::recursive_mutex> l(mutex_);
     writes_.push_back({address, kind, std::move(data)});
@@ -124,65 +130,14 @@ std::vector<std::pair<WORD, WORD>> FakeUnit::SpecialReadsSet() {
     return specialSet_;
 }
 
-IMzrlUnit* FakeOwner::GetUnitByAddress(WORD address) {
+LinkUnit<IMzrlUnit> FakeOwner::GetUnitByAddress(WORD address) {
     auto it = units_.find(address);
-    return it == units_.end() ? nullptr : it->second;
+    return LendLinkUnit<IMzrlUnit>(it == units_.end() ? nullptr : it->second);
 }
 
-void FakeOwner::SetOperationStatus(UINT textId, WORD unitAddress, DWORD n1, DWORD n2) {
-    std::lock_guard<std::mutex> l(mutex_);
-    statuses_.push_back({textId, unitAddress, n1, n2});
-}
-void FakeOwner::NotifyViews(DWORD number, BOOL modified) {
-    std::lock_guard<std::mutex> l(mutex_);
-    notifications_.emplace_back(number, modified);
-}
 void FakeOwner::ArchiveReceivedRecord(IMzrlUnit*, WORD address, BYTE kind, const BYTE*, WORD count) {
     std::lock_guard<std::mutex> l(mutex_);
     archived_.push_back({address, kind, count});
-}
-void FakeOwner::PostLinkDown(DWORD wParam, DWORD linkHandle) {
-    std::lock_guard<std::mutex> l(mutex_);
-    linkDowns_.emplace_back(wParam, linkHandle);
-}
-void FakeOwner::ShowLinkMessage(UINT textId, UINT, UINT) {
-    std::lock_guard<std::mutex> l(mutex_);
-    messages_.push_back(textId);
-}
-std::vector<FakeOwner::Status> FakeOwner::Statuses() {
-    std::lock_guard<std::mutex> l(mutex_);
-    return statuses_;
-}
-int FakeOwner::StatusCount(UINT id) {
-    std::lock_guard<std::mutex> l(mutex_);
-    int n = 0;
-    for (const Status& s : statuses_) n += s.id == id;
-    return n;
-}
-std::vector<std::pair<DWORD, BOOL>> FakeOwner::Notifications() {
-    std::lock_guard<std::mutex> l(mutex_);
-    return notifications_;
-}
-std::vector<FakeOwner::Archived> FakeOwner::ArchivedRecords() {
-    std::lock_guard<std::mutex> l(mutex_);
-    return archived_;
-}
-std::vector<std::pair<DWORD, DWORD>> FakeOwner::LinkDowns() {
-    std::lock_guard<std::mutex> l(mutex_);
-    return linkDowns_;
-}
-std::vector<UINT> FakeOwner::Messages() {
-    std::lock_guard<std::mutex> l(mutex_);
-    return messages_;
-}
-
-bool FakeOwner::WaitFor(const std::function<bool()>& pred, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
 }
 
 void FakePort::Add(Call::Kind kind, bool on) {

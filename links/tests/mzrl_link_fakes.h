@@ -4,14 +4,19 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <initializer_list>
 #include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "link_owner_recorder.h"
 #include "links/mzrl_link.h"
 #include "platform/event.h"
+
+// Gives the link a unit table of these bus addresses.
+BOOL GiveUnitList(CMzrlLink& link, std::initializer_list<WORD> addresses);
 
 // A unit object with a few blocks to write and to read.
 class FakeUnit : public IMzrlUnit {
@@ -68,13 +73,8 @@ private:
     int notAnsweringCalls_ = 0;
 };
 
-class FakeOwner : public IMzrlLinkOwner {
+class FakeOwner : public RecordingLinkOwner<IMzrlLinkOwner> {
 public:
-    struct Status {
-        UINT id;
-        WORD unit;
-        DWORD n1, n2;
-    };
     struct Archived {
         WORD address;
         BYTE kind;
@@ -83,31 +83,14 @@ public:
 
     void AddUnit(WORD address, FakeUnit* unit) { units_[address] = unit; }
 
-    IMzrlUnit* GetUnitByAddress(WORD address) override;
-    void SetOperationStatus(UINT textId, WORD unitAddress, DWORD n1, DWORD n2) override;
-    void NotifyViews(DWORD number, BOOL modified) override;
+    LinkUnit<IMzrlUnit> GetUnitByAddress(WORD address) override;
     void ArchiveReceivedRecord(IMzrlUnit* unit, WORD address, BYTE kind, const BYTE* data, WORD count) override;
-    void PostLinkDown(DWORD wParam, DWORD linkHandle) override;
-    void ShowLinkMessage(UINT textId, UINT captionId, UINT flags) override;
 
-    std::vector<Status> Statuses();
-    int StatusCount(UINT id);
-    std::vector<std::pair<DWORD, BOOL>> Notifications();
-    std::vector<Archived> ArchivedRecords();
-    std::vector<std::pair<DWORD, DWORD>> LinkDowns();
-    std::vector<UINT> Messages();
-
-    // Waits until pred() holds, at most timeoutMs.
-    bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 10000);
+    std::vector<Archived> ArchivedRecords() { return Copy(archived_); }
 
 private:
     std::map<WORD, FakeUnit*> units_;
-    std::mutex mutex_;
-    std::vector<Status> statuses_;
-    std::vector<std::pair<DWORD, BOOL>> notifications_;
     std::vector<Archived> archived_;
-    std::vector<std::pair<DWORD, DWORD>> linkDowns_;
-    std::vector<UINT> messages_;
 };
 
 // A port without a line behind it: records what the link does with the

@@ -69,19 +69,24 @@ struct TempFolder {
     ~TempFolder() { std::system(("rm -rf '" + path + "'").c_str()); }
 };
 
-// One unit on the bus and its document-side fake.
-struct OneUnit {
-    CSimMzrlBus bus;
-    CSimMzrlUnit& sim = bus.AddUnit(1);
+// The link to one unit (bus address 1) and its document-side fakes.
+struct LinkToOneUnit {
     FakeUnit unit;
     FakeOwner owner;
     CMzrlLink link;
-    OneUnit() {
+    LinkToOneUnit() {
         owner.AddUnit(1, &unit);
-        const WORD addresses[] = {1};
-        MZRLUNITLIST list{1, addresses};
-        link.SetUnitList(&list);
+        GiveUnitList(link, {1});
     }
+};
+
+// Unit 1 simulated on a bus; the bus outlives the link.
+struct SimulatedUnitOne {
+    CSimMzrlBus bus;
+    CSimMzrlUnit& sim = bus.AddUnit(1);
+};
+
+struct OneUnit : SimulatedUnitOne, LinkToOneUnit {
     DWORD Open(MzrlLinkSettings s) {
         bus.Start();
         return link.Open(&s);
@@ -105,18 +110,13 @@ TEST(MzrlLink, FirstFrameToUnitOneAndItsCaptureLine) {
     TempFolder folder;
     platform::SetThreadGuard(&RecordingGuard);
     testsupport::CPtyPeer pty;  // nothing answers
-    FakeUnit unit;
-    FakeOwner owner;
-    owner.AddUnit(1, &unit);
-    CMzrlLink link;
-    const WORD addresses[] = {1};
-    MZRLUNITLIST list{1, addresses};
-    ASSERT_TRUE(link.SetUnitList(&list));
-    MzrlLinkSettings s = Settings(pty.SlavePath(), &owner);
+    LinkToOneUnit t;
+    ASSERT_TRUE(GiveUnitList(t.link, {1}));
+    MzrlLinkSettings s = Settings(pty.SlavePath(), &t.owner);
     s.captureOn = 1;
     const std::string capture = folder.path + "/capture.txt";
     s.captureFile = capture.c_str();
-    const DWORD handle = link.Open(&s);
+    const DWORD handle = t.link.Open(&s);
     ASSERT_NE(handle, 0u);
 
     BYTE got[64];
@@ -132,8 +132,8 @@ TEST(MzrlLink, FirstFrameToUnitOneAndItsCaptureLine) {
     pty.Write(answer.data(), 4);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     pty.Write(answer.data() + 4, answer.size() - 4);
-    ASSERT_TRUE(owner.WaitFor([&] { return owner.StatusCount(IDS_LINK_CONNECTED) >= 2; }));
-    link.Close();
+    ASSERT_TRUE(t.owner.WaitFor([&] { return t.owner.StatusCount(IDS_LINK_CONNECTED) >= 2; }));
+    t.link.Close();
     platform::SetThreadGuard(nullptr);
 
     const std::string text = ReadAll(capture);
@@ -148,12 +148,12 @@ TEST(MzrlLink, FirstFrameToUnitOneAndItsCaptureLine) {
         EXPECT_NE(std::find(g_guardedNames.begin(), g_guardedNames.end(), IDS_THREAD_MZRL_LINK),
                   g_guardedNames.end());
     }
-    const auto downs = owner.LinkDowns();
+    const auto downs = t.owner.LinkDowns();
     ASSERT_EQ(downs.size(), 1u);
     EXPECT_EQ(downs[0], std::make_pair(DWORD{0}, handle));
-    EXPECT_EQ(owner.Statuses().front().id, IDS_LINK_CONNECTED);
-    EXPECT_EQ(owner.Statuses().back().id, IDS_LINK_DISCONNECTED);
-    EXPECT_EQ(link.Handle(), 0u);
+    EXPECT_EQ(t.owner.Statuses().front().id, IDS_LINK_CONNECTED);
+    EXPECT_EQ(t.owner.Statuses().back().id, IDS_LINK_DISCONNECTED);
+    EXPECT_EQ(t.link.Handle(), 0u);
 }
 
 TEST(MzrlLink, WritesThenReadThenMessagePollInOrder) {
@@ -324,9 +324,7 @@ TEST(MzrlLink, AUnitThatKeepsAnnouncingDataDoesNotHoldTheBus) {
     owner.AddUnit(1, &u1);
     owner.AddUnit(2, &u2);
     CMzrlLink link;
-    const WORD addresses[] = {1, 2};
-    MZRLUNITLIST list{2, addresses};
-    link.SetUnitList(&list);
+    GiveUnitList(link, {1, 2});
     bus.Start();
     MzrlLinkSettings s = Settings(bus.PortPath(), &owner);
     ASSERT_NE(link.Open(&s), 0u);
@@ -424,12 +422,13 @@ TEST(MzrlLink, NoFrameStartsInsideTheUnitBand) {
     t.unit.AddRead(0x700, 16);
     t.unit.SetEndlessReads(true);
     RecordingPort* recorder = nullptr;
-    t.link.SetPortConnector([&](const MzrlLinkSettings& s, bool* modem) -> std::unique_ptr<platform::ISerialPort> {
+    t.link.SetPortConnector([&](const MzrlLinkSettings& s) -> LinkPort {
         auto port = std::make_unique<RecordingPort>();
-        port->inner = CMzrlLink::OpenSerial(s, modem);
+        port->inner = CMzrlLink::OpenSerial(s).port;
         port->period = s.period;
         recorder = port.get();
-        return port->inner ? std::move(port) : nullptr;
+        if (!port->inner) return {};
+        return LinkPort{std::move(port)};
     });
     MzrlLinkSettings s = Settings(t.bus.PortPath(), &t.owner);
     s.period = 300;
@@ -444,25 +443,16 @@ TEST(MzrlLink, NoFrameStartsInsideTheUnitBand) {
 }
 
 TEST(MzrlLink, DirectionLinesSwitchAroundEachFrameAndReturnAfterTheTurnaround) {
-    FakeUnit unit;
-    FakeOwner owner;
-    owner.AddUnit(1, &unit);
-    CMzrlLink link;
-    const WORD addresses[] = {1};
-    MZRLUNITLIST list{1, addresses};
-    link.SetUnitList(&list);
+    LinkToOneUnit t;
     auto log = std::make_shared<FakePort::Log>();
-    link.SetPortConnector([&](const MzrlLinkSettings&, bool* modem) -> std::unique_ptr<platform::ISerialPort> {
-        *modem = false;
-        return std::make_unique<FakePort>(log);
-    });
-    MzrlLinkSettings s = Settings("unused", &owner);
+    t.link.SetPortConnector([&](const MzrlLinkSettings&) { return LinkPort{std::make_unique<FakePort>(log)}; });
+    MzrlLinkSettings s = Settings("unused", &t.owner);
     s.dtrMode = 2;
     s.rtsMode = 3;
     s.replyTimeout = 50;
-    ASSERT_NE(link.Open(&s), 0u);
-    ASSERT_TRUE(owner.WaitFor([&] { return owner.StatusCount(IDS_LINK_ERROR) >= 1; }));
-    link.Close();
+    ASSERT_NE(t.link.Open(&s), 0u);
+    ASSERT_TRUE(t.owner.WaitFor([&] { return t.owner.StatusCount(IDS_LINK_ERROR) >= 1; }));
+    t.link.Close();
 
     using C = FakePort::Call;
     std::vector<C> calls;
@@ -512,9 +502,7 @@ TEST(MzrlLink, OpenRefusesWhatCannotWork) {
         FakeOwner owner;
         owner.AddUnit(1, &unit);
         CMzrlLink link;
-        const WORD addresses[] = {1};
-        MZRLUNITLIST list{1, addresses};
-        if (c.unitList) link.SetUnitList(&list);
+        if (c.unitList) GiveUnitList(link, {1});
         MzrlLinkSettings s = Settings(pty.SlavePath(), &owner);
         c.change(s);
         EXPECT_EQ(link.Open(&s), 0u);
@@ -548,9 +536,7 @@ TEST(MzrlLink, CloseDuringAReplyWaitEndsTheThreadByItself) {
     EXPECT_EQ(t.owner.LinkDowns(), (std::vector<std::pair<DWORD, DWORD>>{{0, handle}}));
 
     // The link object can be opened again after a new unit list.
-    const WORD addresses[] = {1};
-    MZRLUNITLIST list{1, addresses};
-    t.link.SetUnitList(&list);
+    GiveUnitList(t.link, {1});
     s.replyTimeout = 100;
     EXPECT_NE(t.link.Open(&s), 0u);
     t.link.Close();
@@ -558,21 +544,15 @@ TEST(MzrlLink, CloseDuringAReplyWaitEndsTheThreadByItself) {
 
 TEST(MzrlLink, APortThatGoesAwayTakesTheLinkDown) {
     auto pty = std::make_unique<testsupport::CPtyPeer>();
-    FakeUnit unit;
-    FakeOwner owner;
-    owner.AddUnit(1, &unit);
-    CMzrlLink link;
-    const WORD addresses[] = {1};
-    MZRLUNITLIST list{1, addresses};
-    link.SetUnitList(&list);
-    MzrlLinkSettings s = Settings(pty->SlavePath(), &owner);
+    LinkToOneUnit t;
+    MzrlLinkSettings s = Settings(pty->SlavePath(), &t.owner);
     s.replyTimeout = 100;
-    const DWORD handle = link.Open(&s);
+    const DWORD handle = t.link.Open(&s);
     ASSERT_NE(handle, 0u);
     pty.reset();
-    ASSERT_TRUE(owner.WaitFor([&] { return !owner.LinkDowns().empty(); }));
-    EXPECT_EQ(owner.LinkDowns()[0], std::make_pair(DWORD{0}, handle));
-    link.Close();
+    ASSERT_TRUE(t.owner.WaitFor([&] { return !t.owner.LinkDowns().empty(); }));
+    EXPECT_EQ(t.owner.LinkDowns()[0], std::make_pair(DWORD{0}, handle));
+    t.link.Close();
 }
 
 TEST(MzrlLink, TheSimulatorsOwnFaultModesAreAnsweredByRepeating) {
@@ -597,16 +577,10 @@ TEST(MzrlLink, TheSimulatorsOwnFaultModesAreAnsweredByRepeating) {
 
 TEST(MzrlLink, APartialFrameOlderThanHalfTheReplyTimeoutIsDropped) {
     testsupport::CPtyPeer pty;
-    FakeUnit unit;
-    FakeOwner owner;
-    owner.AddUnit(1, &unit);
-    CMzrlLink link;
-    const WORD addresses[] = {1};
-    MZRLUNITLIST list{1, addresses};
-    link.SetUnitList(&list);
-    MzrlLinkSettings s = Settings(pty.SlavePath(), &owner);
+    LinkToOneUnit t;
+    MzrlLinkSettings s = Settings(pty.SlavePath(), &t.owner);
     s.replyTimeout = 2000;
-    ASSERT_NE(link.Open(&s), 0u);
+    ASSERT_NE(t.link.Open(&s), 0u);
     BYTE got[64];
     ASSERT_GT(pty.Read(got, sizeof got, 5000), 0);
     const Bytes answer = MzrlUnitFrame(1, 'C', {0});
@@ -616,37 +590,28 @@ TEST(MzrlLink, APartialFrameOlderThanHalfTheReplyTimeoutIsDropped) {
     // The test goes again: the late rest did not make a frame.
     ASSERT_GT(pty.Read(got, sizeof got, 10000), 0);
     EXPECT_EQ(got[3], MZRL_CMD_TEST);
-    link.Close();
-    EXPECT_EQ(unit.NotAnsweringCalls(), 0);
+    t.link.Close();
+    EXPECT_EQ(t.unit.NotAnsweringCalls(), 0);
 }
 
 TEST(MzrlLink, FramesWaitForCtsAtMostHalfTheReplyTimeout) {
-    FakeUnit unit;
-    FakeOwner owner;
-    owner.AddUnit(1, &unit);
-    CMzrlLink link;
-    const WORD addresses[] = {1};
-    MZRLUNITLIST list{1, addresses};
-    link.SetUnitList(&list);
+    LinkToOneUnit t;
     auto log = std::make_shared<FakePort::Log>();
     log->cts = false;
-    link.SetPortConnector([&](const MzrlLinkSettings&, bool* modem) -> std::unique_ptr<platform::ISerialPort> {
-        *modem = false;
-        return std::make_unique<FakePort>(log);
-    });
-    MzrlLinkSettings s = Settings("unused", &owner);
+    t.link.SetPortConnector([&](const MzrlLinkSettings&) { return LinkPort{std::make_unique<FakePort>(log)}; });
+    MzrlLinkSettings s = Settings("unused", &t.owner);
     s.waitCts = 1;
     s.replyTimeout = 400;
     const auto opened = std::chrono::steady_clock::now();
-    ASSERT_NE(link.Open(&s), 0u);
+    ASSERT_NE(t.link.Open(&s), 0u);
     auto firstWrite = [&]() -> std::optional<std::chrono::steady_clock::time_point> {
         std::lock_guard<std::mutex> l(log->mutex);
         for (const auto& c : log->calls)
             if (c.kind == FakePort::Call::Write) return c.at;
         return std::nullopt;
     };
-    ASSERT_TRUE(owner.WaitFor([&] { return firstWrite().has_value(); }));
-    link.Close();
+    ASSERT_TRUE(t.owner.WaitFor([&] { return firstWrite().has_value(); }));
+    t.link.Close();
     // (The link counts in whole milliseconds of its tick.)
     EXPECT_GE(*firstWrite() - opened, std::chrono::milliseconds(190));
 }

@@ -55,3 +55,12 @@ TEST(Clock, ManualClockIsTheSeam) {
     SetClock(nullptr);
     EXPECT_GE(GetLocalTime().wYear, 2024);
 }
+
+TEST(Clock, MonotonicDeadlines) {
+    const std::int64_t now = MonotonicMs();
+    EXPECT_GE(MonotonicMs(), now);
+    EXPECT_EQ(MsUntil(now - 1), 0);
+    const int left = MsUntil(now + 60000);
+    EXPECT_GT(left, 0);
+    EXPECT_LE(left, 60000);
+}
