@@ -229,12 +229,16 @@ TEST_F(AsciiLinkTest, WriteClearsTheMarkOnlyAfterTheWholeBlock) {
     for (int h = 0; h < 24; ++h) expected.push_back(Bcd(10 + h));
     EXPECT_EQ(bus.Peek(1, 0x300, 24), expected);
     link.Close();
-    // The last word went out before the mark was cleared, and write end after.
-    const auto frames = bus.Frames();
+    // The last word went out before the mark was cleared, and write end
+    // after; the simulated bus may still be reading it when Close returns.
     const std::string lastWord = ascii::BuildWriteWord(1, 0x317, '3', '3');
-    auto last = std::find_if(frames.begin(), frames.end(), [&](const auto& f) { return f.text == lastWord; });
-    ASSERT_NE(last, frames.end());
-    EXPECT_TRUE(std::any_of(last, frames.end(), [](const auto& f) { return f.text == "@01FFF00E\r"; }));
+    auto writeEndAfterLastWord = [&] {
+        const auto frames = bus.Frames();
+        auto last = std::find_if(frames.begin(), frames.end(), [&](const auto& f) { return f.text == lastWord; });
+        return last != frames.end() &&
+               std::any_of(last, frames.end(), [](const auto& f) { return f.text == "@01FFF00E\r"; });
+    };
+    EXPECT_TRUE(WaitFor(writeEndAfterLastWord));
 }
 
 TEST_F(AsciiLinkTest, ChangeDuringTheWriteKeepsTheBlockMarked) {
@@ -331,6 +335,9 @@ TEST_F(AsciiLinkTest, StopDuringTheWaitForSecond45StillEndsTheSession) {
     ASSERT_NE(link.Open(&settings), 0u);
     ASSERT_TRUE(WaitFor([&] { return owner.StatusCount(IDS_ASCII_SYNC) > 0; }));
     link.Close();
+    // The end broadcast left before Close returned; the simulated bus reads
+    // it on its own thread.
+    ASSERT_TRUE(WaitFor([&] { return !bus.Frames().empty(); }));
     const auto frames = bus.Frames();
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].text, ascii::ASCII_BC_END);
