@@ -70,12 +70,7 @@ void CGKavrelSetDoc::Serialize(CArchive& ar) {
         return;
     }
     WORD version = 0;
-    ar >> version;
-    if (version < GSF_OLDEST_VERSION || version > GSF_VERSION) {
-        m_bUnknownFormat = true;
-        m_pHost->MessageBox(IDS_DOC_UNKNOWN_FORMAT, IDS_DOC_ERROR, MB_ICONHAND, kNoTimeout);
-        return;
-    }
+    if (!ReadFileVersion(ar, GSF_OLDEST_VERSION, GSF_VERSION, &version)) return;
     SerializeLinkFields(ar);
     if (version >= 0x0205) ar >> m_bPeriodicSync >> m_nSyncPeriodHours;
     if (version >= 0x0204) {

@@ -52,12 +52,7 @@ void CKavrelSetDoc::Serialize(CArchive& ar) {
         return;
     }
     WORD version = 0;
-    ar >> version;
-    if (version < KSF_OLDEST_VERSION || version > KSF_VERSION) {
-        m_bUnknownFormat = true;
-        m_pHost->MessageBox(IDS_DOC_UNKNOWN_FORMAT, IDS_DOC_ERROR, MB_ICONHAND, kNoTimeout);
-        return;
-    }
+    if (!ReadFileVersion(ar, KSF_OLDEST_VERSION, KSF_VERSION, &version)) return;
     SerializeLinkFields(ar);
     if (version >= 0x0112) ar >> m_bPeriodicSync >> m_nSyncPeriodHours;
     ar >> m_bArchActual >> m_bLogEvents >> m_nPeriodActual >> m_bArchDesired >> m_bArchConsumption;

@@ -443,6 +443,14 @@ WORD CUnitSetDocBase::CheckedCount(CArchive& ar, WORD count, unsigned minBytes) 
     return count;
 }
 
+bool CUnitSetDocBase::ReadFileVersion(CArchive& ar, WORD oldest, WORD newest, WORD* version) {
+    ar >> *version;
+    if (*version >= oldest && *version <= newest) return true;
+    m_bUnknownFormat = true;
+    m_pHost->MessageBox(IDS_DOC_UNKNOWN_FORMAT, IDS_DOC_ERROR, MB_ICONHAND, kNoTimeout);
+    return false;
+}
+
 void CUnitSetDocBase::SerializeLinkFields(CArchive& ar) {
     if (ar.IsStoring()) {
         ar << m_strPort << m_nBaudRate << m_nDataBits << m_nParity << m_nStopBits << m_nDtrControl << m_nRtsControl

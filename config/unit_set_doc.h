@@ -305,6 +305,9 @@ protected:
 
     // Serialisation pieces shared by both families.
     void SerializeLinkFields(CArchive& ar);
+    // Reads the version word of a set file; a version outside oldest..newest
+    // marks the format unknown, shows the error and gives false.
+    bool ReadFileVersion(CArchive& ar, WORD oldest, WORD newest, WORD* version);
     void SerializeLists(CArchive& ar, WORD version);
     // A count read from a file: at most what the remaining bytes can hold
     // with records of at least minBytes each; else the file is refused.
