@@ -82,10 +82,7 @@ private:
     std::vector<Record> records_;
 };
 
-// The doc tests' short name for a local time from its fields.
-inline SYSTEMTIME At(int year, int month, int day, int hour, int minute, int second = 0) {
-    return platform::MakeSystemTime(year, month, day, hour, minute, second);
-}
+using platform::MakeSystemTime;
 
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30));
 
@@ -100,7 +97,7 @@ protected:
     ~DocTest() override;
     std::string Path(const std::string& name) const { return folder_ + "/" + name; }
 
-    testsupport::TestClock clock{At(2026, 3, 10, 10, 15)};
+    testsupport::TestClock clock{MakeSystemTime(2026, 3, 10, 10, 15)};
     FakeHost host;
     RecordingSink sink;
     testsupport::FakeUnitHost unitHost;

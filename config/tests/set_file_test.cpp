@@ -136,7 +136,7 @@ TEST_F(SetFileTest, NewSetsAreWrittenAsTheFieldTablesSayAndReadBackByteForByte) 
         ASSERT_TRUE(doc.OnNewDocument());
         ASSERT_TRUE(doc.OnSaveDocument(Path("Dum.gsf")));
         GValues v;
-        v.lastSave = FileTimeOf(At(2026, 3, 10, 10, 15));
+        v.lastSave = FileTimeOf(MakeSystemTime(2026, 3, 10, 10, 15));
         const Bytes expected = GsfHead(GSF_VERSION, v) + Bytes{0, 0, 0, 0, 1, 0} + BasicProgram(true);
         EXPECT_EQ(ReadBytes(Path("Dum.gsf")), expected);
         doc.OnCloseDocument();
@@ -169,7 +169,7 @@ TEST_F(SetFileTest, AnEmptySetIsTheSettingsAndThreeZeroCounts) {
     CGKavrelSetDoc doc(&host);
     ASSERT_TRUE(doc.OnSaveDocument(Path("e.gsf")));
     GValues v;
-    v.lastSave = FileTimeOf(At(2026, 3, 10, 10, 15));
+    v.lastSave = FileTimeOf(MakeSystemTime(2026, 3, 10, 10, 15));
     EXPECT_EQ(ReadBytes(Path("e.gsf")), GsfHead(GSF_VERSION, v) + kNoRecords);
 }
 
@@ -188,7 +188,7 @@ TEST_F(SetFileTest, EveryGsfVersionLoadsWithTheDefaultsItLacksAndSavesAsTheCurre
     stored.archAverage = 1;
     stored.fill = 0;
     stored.archControl = 1;
-    stored.lastSave = FileTimeOf(At(2026, 3, 1, 8, 0));
+    stored.lastSave = FileTimeOf(MakeSystemTime(2026, 3, 1, 8, 0));
     for (WORD version : {WORD{0x203}, WORD{0x204}, WORD{0x205}}) {
         SCOPED_TRACE(version);
         WriteBytes(Path("v.gsf"), GsfHead(version, stored) + kNoRecords);
@@ -210,7 +210,7 @@ TEST_F(SetFileTest, EveryGsfVersionLoadsWithTheDefaultsItLacksAndSavesAsTheCurre
         EXPECT_EQ(doc.m_strPort, "COM10");
         EXPECT_EQ(doc.m_nPeriodConsumption, 15u);
         EXPECT_TRUE(doc.m_bConfigured);
-        expected.lastSave = FileTimeOf(At(2026, 3, 10, 10, 15));
+        expected.lastSave = FileTimeOf(MakeSystemTime(2026, 3, 10, 10, 15));
         ASSERT_TRUE(doc.OnSaveDocument(Path("out.gsf")));
         EXPECT_EQ(ReadBytes(Path("out.gsf")), GsfHead(GSF_VERSION, expected) + kNoRecords);
         doc.OnCloseDocument();

@@ -118,7 +118,7 @@ TEST_F(SetLinkTest, AGSetOpensItsLinkPollsTheUnitAndStoresAndArchivesTheAnswers)
 }
 
 TEST_F(SetLinkTest, AnOlderSetOpensItsLinkAndReadsTheActualTemperatures) {
-    clock.Set(At(2026, 3, 10, 10, 0, 5));
+    clock.Set(MakeSystemTime(2026, 3, 10, 10, 0, 5));
     testsupport::CClockRunner fast(clock, 10);
     testsupport::CSimAsciiBus bus;
     bus.AddUnit(1);

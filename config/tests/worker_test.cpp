@@ -13,7 +13,9 @@ namespace {
 
 class WorkerTest : public DocTest {
 protected:
-    void SetTime(int day, int hour, int minute, int second = 0) { clock.Set(At(2026, 3, day, hour, minute, second)); }
+    void SetTime(int day, int hour, int minute, int second = 0) {
+        clock.Set(MakeSystemTime(2026, 3, day, hour, minute, second));
+    }
 
     CGControlUnit* AddG(CGKavrelSetDoc& doc, WORD address) {
         auto* unit = new CGControlUnit;
