@@ -100,8 +100,9 @@ void ConfigurationsWriter::EndRecord() {
 
 void ConfigurationsWriter::Finish() { PatchDword(m_stream, m_nCountPos, m_nCount); }
 
-bool ReadConfigurations(CByteStream& stream, std::vector<ConfigurationRecord>* records) {
-    records->clear();
+namespace {
+
+bool ReadConfigurationRecords(CByteStream& stream, std::vector<ConfigurationRecord>* records) {
     DWORD count = 0;
     stream >> count;
     if (!Good(stream)) return false;
@@ -122,6 +123,25 @@ bool ReadConfigurations(CByteStream& stream, std::vector<ConfigurationRecord>* r
         stream.Seek(static_cast<LONG>(end), CByteStream::kFromStart);
     }
     return true;
+}
+
+}  // namespace
+
+bool ReadConfigurations(CByteStream& stream, std::vector<ConfigurationRecord>* records) {
+    records->clear();
+    // A message that does not read whole is refused whole: the records read
+    // before a cut would point into a stream that is no longer readable.
+    if (ReadConfigurationRecords(stream, records)) return true;
+    records->clear();
+    return false;
+}
+
+const BYTE* ConfigurationData(const CByteStream& stream, const ConfigurationRecord& record) {
+    const BYTE* buffer = stream.GetBuffer();
+    if (!buffer || record.dataOffset > stream.GetLength() ||
+        record.dataLength > stream.GetLength() - record.dataOffset)
+        return nullptr;
+    return buffer + record.dataOffset;
 }
 
 // ---- type 1 -------------------------------------------------------------------
@@ -191,6 +211,13 @@ bool ReadDeleteRequest(CByteStream& stream, DeleteRequest* request) {
 
 void WriteSectionHead(CByteStream& stream, const std::string& path, const std::string& kind) {
     stream << path << kind;
+}
+
+int PeekSectionNumber(const CByteStream& stream) {
+    const BYTE* buffer = stream.GetBuffer();
+    if (!buffer || stream.GetRemaining() < 2) return -1;
+    const UINT at = stream.GetPosition();
+    return buffer[at] | buffer[at + 1] << 8;
 }
 
 bool ReadSectionHead(CByteStream& stream, std::string* path, std::string* kind) {

@@ -48,8 +48,12 @@ struct ConfigurationRecord {
     UINT dataOffset = 0;  // where the document's bytes start in the stream
     UINT dataLength = 0;
 };
-// Reads all records' heads; the document bytes stay in the stream.
+// Reads all records' heads; the document bytes stay in the stream. A
+// message that does not read whole gives false and no records.
 bool ReadConfigurations(CByteStream& stream, std::vector<ConfigurationRecord>* records);
+// The document bytes of a record read from the stream; nullptr when the
+// stream cannot be read or the record does not lie inside it.
+const BYTE* ConfigurationData(const CByteStream& stream, const ConfigurationRecord& record);
 
 // ---- type 1: the data-file lists -------------------------------------------
 void WriteDataFileLists(CByteStream& stream, const CDataFileLists& lists);
@@ -88,6 +92,9 @@ bool ReadDeleteRequest(CByteStream& stream, DeleteRequest* request);
 // ---- type 5: one document section ---------------------------------------------
 // Path and kind; the section follows in the document's archive format.
 void WriteSectionHead(CByteStream& stream, const std::string& path, const std::string& kind);
+// The section number that follows the head, without reading it; -1 when
+// the stream cannot be read or ends first.
+int PeekSectionNumber(const CByteStream& stream);
 bool ReadSectionHead(CByteStream& stream, std::string* path, std::string* kind);
 
 // ---- type 6: the administrator password (its salted hash) --------------------

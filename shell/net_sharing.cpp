@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <new>
 
 #include "archive/data_archiver.h"
 #include "archive/data_files.h"
@@ -281,6 +282,10 @@ bool CNetSharing::LoadSetFromBytes(CSetDocAdapter* set, const std::string& path,
         core.Serialize(ar);
     } catch (const CException&) {
         ok = false;
+    } catch (const std::bad_alloc&) {
+        // A count or length that asks for more memory than there is: the
+        // same refusal as any other damaged set.
+        ok = false;
     }
     core.SetClientCount(GetClientCount());
     core.SetPathName(path);
@@ -294,8 +299,13 @@ bool CNetSharing::LoadSetFromBytes(CSetDocAdapter* set, const std::string& path,
 
 void CNetSharing::ReadOpenConfigurations(CByteStream* stream) {
     std::vector<netmsg::ConfigurationRecord> records;
-    const bool whole = netmsg::ReadConfigurations(*stream, &records);
+    if (!netmsg::ReadConfigurations(*stream, &records)) {
+        LogRefused(0, "configurations message with a bad record");
+        return;
+    }
     for (const auto& record : records) {
+        const BYTE* data = netmsg::ConfigurationData(*stream, record);
+        if (!data) continue;
         wxDocTemplate* t = TemplateOfKind(Docs(), record.kind);
         if (!t || !IsSetKind(record.kind)) continue;
         bool created = false;
@@ -305,11 +315,10 @@ void CNetSharing::ReadOpenConfigurations(CByteStream* stream) {
             created = set != nullptr;
         }
         if (!set) continue;
-        if (!LoadSetFromBytes(set, record.path, stream->GetBuffer() + record.dataOffset, record.dataLength))
+        if (!LoadSetFromBytes(set, record.path, data, record.dataLength))
             NetLogText(0, ("Configuration not read whole: " + record.path).c_str());
         if (created) Activate(set);
     }
-    if (!whole) LogRefused(0, "configurations message with a bad record");
 }
 
 void CNetSharing::ReadDataFileLists(CByteStream* stream) {
@@ -403,8 +412,7 @@ void CNetSharing::ReadDocumentChange(WORD connection, CByteStream* stream) {
     CMemoryFile file(stream);
     file.SetFileName(path);
     CArchive ar(&file, CArchive::load);
-    const UINT at = stream->GetPosition();
-    const int section = stream->GetRemaining() >= 2 ? stream->GetBuffer()[at] | stream->GetBuffer()[at + 1] << 8 : -1;
+    const int section = netmsg::PeekSectionNumber(*stream);
     if (set->Core().ReadNetSection(connection, ar) < 0 && section == DOCSECT_UNITS && !g_bClientMode)
         LogRefused(connection, "unit list from a client for " + path);
 }

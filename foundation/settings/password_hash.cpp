@@ -13,6 +13,9 @@ namespace {
 
 constexpr const char* kPrefix = "pbkdf2-sha256$";
 constexpr int kIterations = 200000;
+// A hash that asks for many more rounds than this program writes is not
+// taken: checking it would hold the user-interface thread for seconds.
+constexpr int kMaxIterations = 2 * kIterations;
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
 
@@ -54,7 +57,7 @@ bool Parse(const std::string& stored, ParsedHash* p) {
     const std::size_t c = stored.find('$', b + 1);
     if (c == std::string::npos) return false;
     auto r = std::from_chars(stored.data() + a, stored.data() + b, p->iterations);
-    if (r.ec != std::errc() || r.ptr != stored.data() + b || p->iterations < 1 || p->iterations > 10'000'000)
+    if (r.ec != std::errc() || r.ptr != stored.data() + b || p->iterations < 1 || p->iterations > kMaxIterations)
         return false;
     return FromHex(stored.substr(b + 1, c - b - 1), &p->salt) && FromHex(stored.substr(c + 1), &p->hash) &&
            !p->salt.empty() && p->hash.size() == kHashBytes;

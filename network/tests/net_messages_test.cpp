@@ -118,6 +118,28 @@ TEST(NetMessages, LyingLengthsAndCountsEndTheMessage) {
         Reader r(c.bytes);
         std::vector<ConfigurationRecord> records;
         EXPECT_FALSE(ReadConfigurations(r.stream, &records));
+        EXPECT_TRUE(records.empty());
+    }
+    {
+        // A whole first record and a second cut after two bytes: refused
+        // whole, and no record points into the stream that cannot be read.
+        const Bytes cut = Cat({{2, 0, 0, 0, 4 + 3 + 12 + 32, 0, 0, 0}, Str("a"), Str("GKavrelSet"), Bytes(32, 0),
+                               {40, 0}});
+        Reader r(cut);
+        std::vector<ConfigurationRecord> records;
+        EXPECT_FALSE(ReadConfigurations(r.stream, &records));
+        EXPECT_TRUE(records.empty());
+        ConfigurationRecord inside;
+        inside.dataOffset = 8;
+        inside.dataLength = 4;
+        EXPECT_EQ(ConfigurationData(r.stream, inside), nullptr);  // the stream is in its error state
+        Reader whole(Cat({{1, 0, 0, 0, 4 + 3 + 12 + 1, 0, 0, 0}, Str("a"), Str("GKavrelSet"), {0x5A}}));
+        ASSERT_TRUE(ReadConfigurations(whole.stream, &records));
+        ASSERT_NE(ConfigurationData(whole.stream, records[0]), nullptr);
+        EXPECT_EQ(*ConfigurationData(whole.stream, records[0]), 0x5A);
+        ConfigurationRecord outside = records[0];
+        outside.dataLength = 2;
+        EXPECT_EQ(ConfigurationData(whole.stream, outside), nullptr);
     }
     {
         Reader r(Bytes{0xFF, 0xFF, 0xFF, 0x0F, 0, 0});

@@ -3,6 +3,8 @@
 // its own home and runtime folders, and a peer of the test itself that talks
 // to the server as a client would, over 127.0.0.1 only.
 #include <gtest/gtest.h>
+
+#include <atomic>
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <netinet/in.h>
@@ -71,7 +73,7 @@ public:
         return 0;
     }
     BOOL ComposeNetMessage(WORD, DWORD, CByteStream*) override { return FALSE; }
-    void NotifyClientConnected(WORD) override {}
+    void NotifyClientConnected(WORD) override { ++connected; }
     void PostWarning(unsigned) override {}
     void CloseAllDocuments() override {}
 
@@ -90,8 +92,15 @@ public:
         write(stream);
         return net.SendToServer(type, &stream);
     }
+    // As a server: sends raw message bytes to the client of slot 0.
+    BOOL SendToClient(WORD type, const std::vector<BYTE>& bytes) {
+        CByteStream stream(TRUE, FALSE, 256);
+        stream.Write(bytes.data(), 1, static_cast<UINT>(bytes.size()));
+        return net.SendTo(0, type, &stream);
+    }
 
     CNetwork net{this};
+    std::atomic<int> connected{0};
 
 private:
     void Run() {
@@ -142,7 +151,45 @@ std::vector<BYTE> GroupSection(const std::string& path, WORD key, const std::str
     return std::vector<BYTE>(stream.GetBuffer(), stream.GetBuffer() + stream.GetLength());
 }
 
+// A configurations message of two records whose first is whole and whose
+// second is cut after two bytes.
+std::vector<BYTE> CutConfigurationsMessage() {
+    CByteStream stream(TRUE, FALSE, 256);
+    netmsg::ConfigurationsWriter writer(stream);
+    writer.BeginRecord("/srv/Dum.gsf", "GKavrelSet");
+    const BYTE setData[32] = {};
+    stream.Write(setData, 1, sizeof setData);
+    writer.EndRecord();
+    writer.Finish();
+    std::vector<BYTE> bytes(stream.GetBuffer(), stream.GetBuffer() + stream.GetLength());
+    bytes[0] = 2;  // the count announces a second record
+    bytes.push_back(40);
+    bytes.push_back(0);
+    return bytes;
+}
+
 }  // namespace
+
+TEST(NetworkPrograms, AClientRefusesACutConfigurationsMessageWhole) {
+    const WORD port = FreePort();
+    Installation client;
+    TestPeer server;
+    NetSettings settings;
+    settings.nFlags = NETFLAG_SERVER;
+    settings.nPort = port;
+    settings.nClientSlots = 1;
+    ASSERT_TRUE(server.net.Open(&settings));
+    WriteSettings(client.folder, true, port, "");
+    client.Start({"-cli"});
+    ASSERT_TRUE(WaitFor([&] { return server.connected.load() > 0; }, 60000)) << "the client did not connect";
+    ASSERT_TRUE(WaitFor([&] { return server.SendToClient(NETMSG_CONFIGURATIONS, CutConfigurationsMessage()); }, 30000));
+    EXPECT_TRUE(WaitFor(
+        [&] { return client.NetLog().find("Refused: configurations message with a bad record") != std::string::npos; },
+        30000))
+        << client.NetLog();
+    // Still running: it ends by itself when asked to.
+    EXPECT_TRUE(client.Stop());
+}
 
 TEST(NetworkPrograms, AServerSharesItsStateAndServesItsClientsSafely) {
     const WORD port = FreePort();

@@ -188,4 +188,12 @@ TEST(PasswordHash, FormAndChecks) {
     EXPECT_FALSE(settings::CheckPassword("abc", "pbkdf2-sha256$0$00$00"));
     EXPECT_NE(settings::HashPassword("abc"), settings::HashPassword("abc"));  // salted
     EXPECT_TRUE(settings::HashPassword("").empty());
+
+    // A hash from a peer is taken only with about as many rounds as this
+    // program writes.
+    const std::string salt = "$0123456789abcdef0123456789abcdef$" + std::string(64, '0');
+    const std::pair<const char*, bool> rounds[] = {{"1", true}, {"200000", true}, {"400000", true},
+                                                   {"400001", false}, {"10000000", false}, {"0", false}};
+    for (auto [count, taken] : rounds)
+        EXPECT_EQ(settings::IsPasswordHash(std::string("pbkdf2-sha256$") + count + salt), taken) << count;
 }
