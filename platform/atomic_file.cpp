@@ -20,6 +20,25 @@ void SetError(std::string* error, const char* step, int err) {
     if (error) *error = std::string(step) + ": " + std::strerror(err);
 }
 
+// Gives an unnamed file a fresh name beside `path`; the name the caller
+// then renames into place.
+bool LinkUnnamed(int fd, const std::string& path, std::string* name) {
+    const std::string source = "/proc/self/fd/" + std::to_string(fd);
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string candidate = path + ".";
+        unsigned long r = static_cast<unsigned long>(random()) ^ (static_cast<unsigned long>(getpid()) << 16);
+        for (int i = 0; i < 6; ++i, r /= 36) candidate += digits[r % 36];
+        if (linkat(AT_FDCWD, source.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            *name = std::move(candidate);
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
 }  // namespace
 
 AtomicFileWriter::~AtomicFileWriter() { Abandon(); }
@@ -27,8 +46,13 @@ AtomicFileWriter::~AtomicFileWriter() { Abandon(); }
 bool AtomicFileWriter::Open(const std::string& path, std::string* error) {
     Abandon();
     path_ = path;
-    temp_ = path + ".XXXXXX";
-    fd_ = mkostemp(temp_.data(), O_CLOEXEC);
+    // An unnamed file in the target's folder; a file system without them
+    // gets a named temporary file instead.
+    fd_ = open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd_ < 0 && errno != ENOENT && errno != ENOTDIR && errno != EACCES) {
+        temp_ = path + ".XXXXXX";
+        fd_ = mkostemp(temp_.data(), O_CLOEXEC);
+    }
     if (fd_ < 0) {
         SetError(error, "create", errno);
         temp_.clear();
@@ -76,6 +100,12 @@ bool AtomicFileWriter::Commit(std::string* error) {
     }
     if (fsync(fd_) != 0) {
         SetError(error, "fsync", errno);
+        Abandon();
+        return false;
+    }
+    // The name comes only now, for the rename that follows at once.
+    if (temp_.empty() && !LinkUnnamed(fd_, path_, &temp_)) {
+        SetError(error, "link", errno);
         Abandon();
         return false;
     }

@@ -1,6 +1,8 @@
 // Files that are written whole: a temporary file in the same folder, fsync,
 // rename over the old file, folder sync. A crash or a full disk never leaves
-// a half-written file, and a failed write is reported.
+// a half-written file, and a failed write is reported. The temporary file
+// has no name while it is written (where the file system allows), so a
+// process killed meanwhile leaves nothing behind.
 #pragma once
 
 #include <string>
@@ -31,7 +33,7 @@ public:
 
 private:
     std::string path_;
-    std::string temp_;
+    std::string temp_;  // the temporary file's name; empty while it has none
     int fd_ = -1;
     bool failed_ = false;
     int errno_ = 0;

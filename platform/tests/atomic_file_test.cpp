@@ -4,7 +4,10 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 using namespace platform;
 
@@ -40,6 +43,29 @@ TEST(AtomicFile, ReplacesWholeAndLeavesNoTemporary) {
     }
     ASSERT_TRUE(ReadWholeFile(path, &data));
     EXPECT_EQ(data, "second");
+    EXPECT_EQ(CountEntries(dir), 1);
+    unlink(path.c_str());
+    rmdir(dir.c_str());
+}
+
+TEST(AtomicFile, AWriterKilledWhileWritingLeavesNothingBehind) {
+    const std::string dir = TempDir();
+    const std::string path = dir + "/sada.gsf";
+    ASSERT_TRUE(WriteFileAtomic(path, "old"));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        AtomicFileWriter w;
+        if (w.Open(path)) w.Write(std::string(100000, 'x'));
+        raise(SIGKILL);  // as a kill during a save: no destructor runs
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    std::string data;
+    ASSERT_TRUE(ReadWholeFile(path, &data));
+    EXPECT_EQ(data, "old");
     EXPECT_EQ(CountEntries(dir), 1);
     unlink(path.c_str());
     rmdir(dir.c_str());
