@@ -393,19 +393,24 @@ TEST(MzrlLink, SilentUnitGetsThreeTestsAndIsDeclaredOnlyAfterFiveSeconds) {
 }
 
 TEST(MzrlLink, NoFrameStartsInsideTheUnitBand) {
-    // Record the bus position of every write the link makes.
+    // Record the bus position of every write the link makes. The record
+    // belongs to the test: the link destroys its port when it closes.
+    struct Positions {
+        std::mutex m;
+        std::vector<DWORD> list;
+    };
+    auto positions = std::make_shared<Positions>();
     struct RecordingPort : platform::ISerialPort {
         std::unique_ptr<platform::ISerialPort> inner;
         DWORD period;
-        std::mutex m;
-        std::vector<DWORD> positions;
+        std::shared_ptr<Positions> positions;
         int ReadFd() const override { return inner->ReadFd(); }
         int Read(BYTE* b, std::size_t n) override { return inner->Read(b, n); }
         bool Write(const BYTE* d, std::size_t n, int t) override {
             const SYSTEMTIME now = platform::GetLocalTime();
             {
-                std::lock_guard<std::mutex> l(m);
-                positions.push_back(((now.wMinute * 60u + now.wSecond) * 1000u + now.wMilliseconds) % period);
+                std::lock_guard<std::mutex> l(positions->m);
+                positions->list.push_back(((now.wMinute * 60u + now.wSecond) * 1000u + now.wMilliseconds) % period);
             }
             return inner->Write(d, n, t);
         }
@@ -421,12 +426,13 @@ TEST(MzrlLink, NoFrameStartsInsideTheUnitBand) {
     OneUnit t;
     t.unit.AddRead(0x700, 16);
     t.unit.SetEndlessReads(true);
-    RecordingPort* recorder = nullptr;
+    bool opened = false;
     t.link.SetPortConnector([&](const MzrlLinkSettings& s) -> LinkPort {
         auto port = std::make_unique<RecordingPort>();
         port->inner = CMzrlLink::OpenSerial(s).port;
         port->period = s.period;
-        recorder = port.get();
+        port->positions = positions;
+        opened = true;
         if (!port->inner) return {};
         return LinkPort{std::move(port)};
     });
@@ -437,9 +443,10 @@ TEST(MzrlLink, NoFrameStartsInsideTheUnitBand) {
     ASSERT_NE(t.Open(s), 0u);
     ASSERT_TRUE(t.owner.WaitFor([&] { return t.owner.StatusCount(IDS_LINK_WAITING) >= 3; }));
     t.link.Close();
-    ASSERT_NE(recorder, nullptr);
-    ASSERT_FALSE(recorder->positions.empty());
-    for (DWORD p : recorder->positions) EXPECT_GE(p, s.unitBusTime);
+    ASSERT_TRUE(opened);
+    std::lock_guard<std::mutex> l(positions->m);
+    ASSERT_FALSE(positions->list.empty());
+    for (DWORD p : positions->list) EXPECT_GE(p, s.unitBusTime);
 }
 
 TEST(MzrlLink, DirectionLinesSwitchAroundEachFrameAndReturnAfterTheTurnaround) {
