@@ -31,6 +31,22 @@ build() {
     cmake --build build -j "$(nproc)"
 }
 
+# The program and every test built with sanitizers ("address" or "thread")
+# in a folder of their own, and the suite run there. System libraries' own
+# leaks and races are suppressed by name (tools/sanitizers/).
+sanitized_test() {
+    local kind=$1 dir=build-$1
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOLVANTA_SANITIZE="$kind" >/dev/null
+    cmake --build "$dir" -j "$(nproc)"
+    local supp
+    supp=$(pwd)/tools/sanitizers
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
+    export TSAN_OPTIONS="suppressions=$supp/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
+    ctest --test-dir "$dir" -j "$(nproc)" --output-on-failure --timeout 1200
+}
+
 case "${1:-}" in
     run)
         install_packages
@@ -50,11 +66,19 @@ case "${1:-}" in
             echo "Passed only on their second run: ${failed}" >&2
         fi
         ;;
+    test-asan)
+        install_packages
+        sanitized_test address
+        ;;
+    test-tsan)
+        install_packages
+        sanitized_test thread
+        ;;
     build)
         build
         ;;
     *)
-        echo "usage: tools/dev.sh run|test|build" >&2
+        echo "usage: tools/dev.sh run|test|test-asan|test-tsan|build" >&2
         exit 2
         ;;
 esac

@@ -14,6 +14,16 @@ struct CrashRun {
     unsigned dumpMode = 0;
 };
 
+// True in a sanitizer build: its own signal handlers and checks stand where
+// the program's exception reporting would, so the tests that fault on
+// purpose are skipped there.
+inline constexpr bool kSanitizedBuild =
+#ifdef ZOLVANTA_SANITIZED
+    true;
+#else
+    false;
+#endif
+
 std::string MakeTempFolder();
 void RemoveFolder(const std::string& folder);
 // noticeSeconds goes to the helper through the environment.

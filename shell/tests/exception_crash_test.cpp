@@ -16,10 +16,13 @@ const std::string kRecordHead = R"(\r\n\d{1,2}:\d\d:\d\d \d{1,2}\.\d{1,2}\.\d{4}
 class CrashTest : public testing::Test {
 protected:
     void SetUp() override {
+        if (kSanitizedBuild) GTEST_SKIP() << "faults on purpose";
         folder_ = MakeTempFolder();
         ASSERT_FALSE(folder_.empty());
     }
-    void TearDown() override { RemoveFolder(folder_); }
+    void TearDown() override {
+        if (!folder_.empty()) RemoveFolder(folder_);
+    }
     std::string folder_;
 };
 

@@ -74,6 +74,7 @@ TEST(ExceptionNotice, OkClosesAtOnce) {
 // The whole road: a worker faults, the program shows the notice in a process
 // of its own for its countdown, then ends with code 3.
 TEST(ExceptionNotice, FatalFaultShowsTheNoticeThenEndsWithCodeThree) {
+    if (kSanitizedBuild) GTEST_SKIP() << "faults on purpose";
     const std::string folder = MakeTempFolder();
     ASSERT_FALSE(folder.empty());
     const CrashRun run = RunCrashHelper("null-write", folder, 2);
