@@ -47,8 +47,9 @@ std::vector<BYTE> Bmp(int width, int height, WORD bpp, const std::vector<RGBQUAD
     Put16(b, 26, 1);
     Put16(b, 28, bpp);
     Put32(b, 46, clrUsed);
-    std::memcpy(&b[54], table.data(), table.size() * 4);
-    for (int r = 0; r < height; ++r) std::memcpy(&b[offBits + r * stride], rows[r].data(), rows[r].size());
+    if (!table.empty()) std::memcpy(&b[54], table.data(), table.size() * 4);
+    for (int r = 0; r < height; ++r)
+        if (!rows[r].empty()) std::memcpy(&b[offBits + r * stride], rows[r].data(), rows[r].size());
     return b;
 }
 
