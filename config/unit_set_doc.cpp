@@ -332,7 +332,11 @@ void CUnitSetDocBase::StoreCommDialogValues(const CommDialogValues& v) {
 }
 
 void CUnitSetDocBase::OnCommDialogOk(const CommDialogValues& values) {
-    StoreCommDialogValues(values);
+    {
+        // The worker reads these settings in its passes: none sees half of them.
+        std::lock_guard pass(m_csPass);
+        StoreCommDialogValues(values);
+    }
     ApplyCommunicationSettings();
 }
 

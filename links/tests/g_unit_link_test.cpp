@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <map>
 #include <memory>
 #include <thread>
@@ -39,13 +41,15 @@ TEST(GUnitLink, NotAnsweringStateIsSetAndClearedUnderABoundedLock) {
 
     // Another thread holds the unit: the call gives up instead of hanging.
     std::timed_mutex held;
+    std::atomic<bool> holding{false};
+    held.lock();
     std::thread holder([&] {
         CUnitLock lock(unit.Mutex());
+        holding = true;
         held.lock();  // until the main thread has tried
         held.unlock();
     });
-    held.lock();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    while (!holding) std::this_thread::yield();
     EXPECT_FALSE(adapter.SetNotAnswering(TRUE));
     held.unlock();
     holder.join();
