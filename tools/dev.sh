@@ -60,7 +60,7 @@ case "${1:-}" in
         # fails on a loaded machine is run once more on its own, and named, so
         # that the second run never hides it.
         if ! ctest --test-dir build -j "$(nproc)" --output-on-failure --timeout 600; then
-            failed=$(sed 's/^[0-9]*://' build/Testing/Temporary/LastTestsFailed.log 2>/dev/null | tr '\n' ' ')
+            failed=$(sed 's/^[0-9]*://' build/Testing/Temporary/LastTestsFailed.log 2>/dev/null | tr '\n' ' ' || true)
             echo "Failed on their first run: ${failed}" >&2
             ctest --test-dir build --rerun-failed --output-on-failure --timeout 600
             echo "Passed only on their second run: ${failed}" >&2
