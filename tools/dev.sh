@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libwxgtk3.2-dev libssl-dev
-          wx3.2-i18n locales fonts-dejavu-core xvfb xauth xdotool libcairo2-dev)
+          wx3.2-i18n locales fonts-dejavu-core xvfb xauth xdotool libcairo2-dev clang)
 
 install_packages() {
     local missing=()
@@ -65,6 +65,8 @@ case "${1:-}" in
             ctest --test-dir build --rerun-failed --output-on-failure --timeout 600
             echo "Passed only on their second run: ${failed}" >&2
         fi
+        # The fuzz targets, each over its corpus once.
+        tools/fuzz.sh once
         ;;
     test-asan)
         install_packages
