@@ -3,6 +3,8 @@
 // not lie in it.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/data_files.h"
@@ -12,69 +14,38 @@
 
 namespace {
 
-struct Message {
-    Message(const uint8_t* data, size_t size)
-        : bytes(data, data + size), stream(bytes.data(), static_cast<UINT>(bytes.size()), FALSE) {}
-    std::vector<BYTE> bytes;
-    CByteStream stream;
-};
+// Runs a reader over a fresh stream of the bytes.
+template <typename Value, typename Reader>
+void ReadAs(const uint8_t* data, size_t size, Reader read) {
+    std::vector<BYTE> bytes(data, data + size);
+    CByteStream stream(bytes.data(), static_cast<UINT>(bytes.size()), FALSE);
+    Value value{};
+    read(stream, &value);
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size >= kNetHeadSize) (void)ReadNetHead(data);
     {
-        Message m(data, size);
+        std::vector<BYTE> bytes(data, data + size);
+        CByteStream stream(bytes.data(), static_cast<UINT>(bytes.size()), FALSE);
         std::vector<netmsg::ConfigurationRecord> records;
-        if (netmsg::ReadConfigurations(m.stream, &records))
+        if (netmsg::ReadConfigurations(stream, &records))
             for (const auto& record : records)
-                if (const BYTE* p = netmsg::ConfigurationData(m.stream, record))
+                if (const BYTE* p = netmsg::ConfigurationData(stream, record))
                     for (UINT i = 0; i < record.dataLength; ++i) (void)*(volatile const BYTE*)(p + i);
     }
-    {
-        Message m(data, size);
-        CDataFileLists lists;
-        netmsg::ReadDataFileLists(m.stream, &lists);
-    }
-    {
-        Message m(data, size);
-        netmsg::FileRequest request;
-        netmsg::ReadFileRequest(m.stream, &request);
-    }
-    {
-        Message m(data, size);
-        netmsg::FileReply reply;
-        netmsg::ReadFileReply(m.stream, &reply);
-    }
-    {
-        Message m(data, size);
-        netmsg::DeleteRequest request;
-        netmsg::ReadDeleteRequest(m.stream, &request);
-    }
-    {
-        Message m(data, size);
-        std::string path, kind;
-        if (netmsg::ReadSectionHead(m.stream, &path, &kind)) (void)netmsg::PeekSectionNumber(m.stream);
-    }
-    {
-        Message m(data, size);
-        std::string hash;
-        netmsg::ReadPassword(m.stream, &hash);
-    }
-    {
-        Message m(data, size);
-        netmsg::EventMessage event;
-        netmsg::ReadEvent(m.stream, &event);
-    }
-    {
-        Message m(data, size);
-        netmsg::DocumentRef ref;
-        netmsg::ReadOpenRequest(m.stream, &ref);
-    }
-    {
-        Message m(data, size);
-        netmsg::DocumentRef ref;
-        netmsg::ReadWriteAll(m.stream, &ref);
-    }
+    ReadAs<CDataFileLists>(data, size, netmsg::ReadDataFileLists);
+    ReadAs<netmsg::FileRequest>(data, size, netmsg::ReadFileRequest);
+    ReadAs<netmsg::FileReply>(data, size, netmsg::ReadFileReply);
+    ReadAs<netmsg::DeleteRequest>(data, size, netmsg::ReadDeleteRequest);
+    ReadAs<std::string>(data, size, netmsg::ReadPassword);
+    ReadAs<netmsg::EventMessage>(data, size, netmsg::ReadEvent);
+    ReadAs<netmsg::DocumentRef>(data, size, netmsg::ReadOpenRequest);
+    ReadAs<netmsg::DocumentRef>(data, size, netmsg::ReadWriteAll);
+    ReadAs<std::pair<std::string, std::string>>(data, size, [](CByteStream& s, auto* names) {
+        if (netmsg::ReadSectionHead(s, &names->first, &names->second)) (void)netmsg::PeekSectionNumber(s);
+    });
     return 0;
 }
