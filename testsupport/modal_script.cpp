@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <wx/wx.h>
 
+#include "res/string_table.h"
+
 ModalScript::ModalScript(std::vector<Step> steps) : m_steps(std::move(steps)) { Start(50); }
 
 ModalScript::~ModalScript() { Stop(); }
@@ -93,4 +95,24 @@ std::string ToolTipOf(wxWindow& dialog, int id) {
     wxWindow* control = dialog.FindWindow(id);
     EXPECT_NE(control, nullptr) << "control " << id;
     return control ? control->GetToolTipText().ToStdString(wxConvUTF8) : std::string();
+}
+
+void ExpectDialogTexts(wxDialog& dialog, unsigned title, const std::vector<ControlTexts>& controls) {
+    auto text = [](unsigned id) { return std::string(res::LoadString(id)); };
+    EXPECT_EQ(dialog.GetTitle().ToStdString(wxConvUTF8), text(title));
+    for (const ControlTexts& c : controls) {
+        ASSERT_NE(dialog.FindWindow(c.id), nullptr) << "dialog " << dialog.GetId() << ": control " << c.id;
+        if (c.label) EXPECT_EQ(LabelOf(dialog, c.id), text(c.label)) << dialog.GetId() << ": " << c.id;
+        if (c.tip) EXPECT_EQ(ToolTipOf(dialog, c.id), text(c.tip)) << dialog.GetId() << ": " << c.id;
+    }
+    EXPECT_EQ(ToolTipOf(dialog, wxID_OK), text(10005)) << dialog.GetId();
+    if (dialog.FindWindow(wxID_CANCEL)) EXPECT_EQ(ToolTipOf(dialog, wxID_CANCEL), text(10006)) << dialog.GetId();
+}
+
+std::string TakeMessage(wxDialog& box) {
+    std::string text;
+    for (wxWindow* child : box.GetChildren())
+        if (auto* s = dynamic_cast<wxStaticText*>(child)) text += s->GetLabel().ToStdString(wxConvUTF8);
+    box.EndModal(wxID_OK);
+    return text;
 }

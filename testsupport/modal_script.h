@@ -38,3 +38,16 @@ void TypeText(wxWindow& dialog, int id, const std::string& utf8);
 // The text of a static, button or check box label (UTF-8).
 std::string LabelOf(wxWindow& dialog, int id);
 std::string ToolTipOf(wxWindow& dialog, int id);
+
+// A control of a dialog with the string-table ids of its label and its
+// tooltip (0: not checked).
+struct ControlTexts {
+    int id;
+    unsigned label;
+    unsigned tip;
+};
+// The dialog's title and controls carry their texts; OK and, when there is
+// one, Cancel carry the shared tooltips.
+void ExpectDialogTexts(wxDialog& dialog, unsigned title, const std::vector<ControlTexts>& controls);
+// The text of the message box on top (UTF-8); the box is closed.
+std::string TakeMessage(wxDialog& box);

@@ -27,23 +27,6 @@ namespace {
 
 std::string Text(unsigned id) { return std::string(res::LoadString(id)); }
 
-struct ControlTexts {
-    int id;
-    unsigned label;
-    unsigned tip;
-};
-
-void ExpectTexts(wxDialog& dialog, unsigned title, const std::vector<ControlTexts>& controls) {
-    EXPECT_EQ(dialog.GetTitle().ToStdString(wxConvUTF8), Text(title));
-    for (const ControlTexts& c : controls) {
-        ASSERT_NE(dialog.FindWindow(c.id), nullptr) << dialog.GetId() << ": control " << c.id;
-        if (c.label) EXPECT_EQ(LabelOf(dialog, c.id), Text(c.label)) << dialog.GetId() << ": " << c.id;
-        if (c.tip) EXPECT_EQ(ToolTipOf(dialog, c.id), Text(c.tip)) << dialog.GetId() << ": " << c.id;
-    }
-    EXPECT_EQ(ToolTipOf(dialog, wxID_OK), Text(10005));
-    EXPECT_EQ(ToolTipOf(dialog, wxID_CANCEL), Text(10006));
-}
-
 // The controls both communication dialogs share.
 const std::vector<ControlTexts> kSharedControls = {
     {544, 0, 10017},     {545, 0, 10018},     {546, 0, 10019},     {547, 0, 10020},     {548, 0, 10021},
@@ -65,14 +48,6 @@ bool AnyEnabled(wxWindow& dialog) {
     for (int id : kSerialControls)
         if (dialog.FindWindow(id)->IsEnabled()) return true;
     return false;
-}
-
-std::string TakeMessage(wxDialog& box) {
-    std::string text;
-    for (wxWindow* child : box.GetChildren())
-        if (auto* s = dynamic_cast<wxStaticText*>(child)) text += s->GetLabel().ToStdString(wxConvUTF8);
-    box.EndModal(wxID_OK);
-    return text;
 }
 
 class CommDialogs : public testing::Test {
@@ -104,7 +79,7 @@ TEST_F(CommDialogs, ControlsCarryTheirIdsLabelsAndTooltips) {
     std::vector<ControlTexts> olderControls = kSharedControls;
     olderControls.push_back({554, 0, 0});
     olderControls.push_back({1059, 0, 10035});
-    ExpectTexts(older, 201000, olderControls);
+    ExpectDialogTexts(older, 201000, olderControls);
     // The RTS list keeps the DTR wording of its tooltip.
     EXPECT_EQ(Text(10023), "Řízení směru komunikace DTR signálem");
     auto* parity = dynamic_cast<wxChoice*>(older.FindWindow(547));
@@ -119,12 +94,12 @@ TEST_F(CommDialogs, ControlsCarryTheirIdsLabelsAndTooltips) {
     std::vector<ControlTexts> gControls = kSharedControls;
     gControls.insert(gControls.end(), {{1138, 30731001, 10140}, {1161, 30731002, 10127}, {1162, 0, 10128},
                                        {1066, 201018, 10141}, {1180, 0, 10141}});
-    ExpectTexts(g, 201000, gControls);
+    ExpectDialogTexts(g, 201000, gControls);
     EXPECT_EQ(g.FindWindow(554), nullptr);
     EXPECT_EQ(g.FindWindow(1059), nullptr);
 
     CModemDlg modem(owner, 0, "123", 0);
-    ExpectTexts(modem, 172000, {{1156, 0, 10129}, {1161, 0, 0}, {1162, 0, 0}, {1158, 0, 0}, {1160, 0, 0},
+    ExpectDialogTexts(modem, 172000, {{1156, 0, 10129}, {1161, 0, 0}, {1162, 0, 0}, {1158, 0, 0}, {1160, 0, 0},
                                 {1159, 0, 0}, {1163, 0, 10130}, {1181, 0, 10142}});
     // The access code is a secret: its field masks what is typed.
     EXPECT_TRUE(modem.FindWindow(1181)->HasFlag(wxTE_PASSWORD));

@@ -19,33 +19,6 @@ namespace {
 
 std::string Text(unsigned id) { return std::string(res::LoadString(id)); }
 
-// A control of a dialog with the string-table texts of its label and tooltip
-// (0: none expected).
-struct ControlTexts {
-    int id;
-    unsigned label;
-    unsigned tip;
-};
-
-void ExpectTexts(wxDialog& dialog, unsigned title, const std::vector<ControlTexts>& controls) {
-    EXPECT_EQ(dialog.GetTitle().ToStdString(wxConvUTF8), Text(title));
-    for (const ControlTexts& c : controls) {
-        ASSERT_NE(dialog.FindWindow(c.id), nullptr) << title << ": control " << c.id;
-        if (c.label) EXPECT_EQ(LabelOf(dialog, c.id), Text(c.label)) << title << ": " << c.id;
-        if (c.tip) EXPECT_EQ(ToolTipOf(dialog, c.id), Text(c.tip)) << title << ": " << c.id;
-    }
-    EXPECT_EQ(ToolTipOf(dialog, wxID_OK), Text(10005)) << title;
-}
-
-// The message box now on top: its text, then closed.
-std::string TakeMessage(wxDialog& box) {
-    std::string text;
-    for (wxWindow* child : box.GetChildren())
-        if (auto* s = dynamic_cast<wxStaticText*>(child)) text += s->GetLabel().ToStdString(wxConvUTF8);
-    box.EndModal(wxID_OK);
-    return text;
-}
-
 class SettingsDialogs : public testing::Test {
 protected:
     void SetUp() override {
@@ -62,7 +35,7 @@ TEST_F(SettingsDialogs, ControlsCarryTheirIdsLabelsAndTooltips) {
     const Settings s;
     {
         CDisplayDlg d(owner, LoadDisplayValues(s));
-        ExpectTexts(d, 145000,
+        ExpectDialogTexts(d, 145000,
                     {{1060, 145001, 10040}, {1059, 145002, 10039}, {1052, 145003, 10036}, {1058, 0, 10041},
                      {1056, 145005, 10042}, {1074, 0, 10046},      {1075, 155000, 10033}, {1073, 145006, 10043},
                      {1022, 145007, 10044}, {1023, 145008, 10045}, {1079, 145009, 10047}, {1055, 145010, 10037},
@@ -73,17 +46,17 @@ TEST_F(SettingsDialogs, ControlsCarryTheirIdsLabelsAndTooltips) {
     }
     {
         CGeneralDlg d(owner, LoadGeneralValues(s));
-        ExpectTexts(d, 158000, {{1110, 0, 10057}});
+        ExpectDialogTexts(d, 158000, {{1110, 0, 10057}});
     }
     {
         CNetworkDlg d(owner, LoadNetworkValues(s));
-        ExpectTexts(d, 174000,
+        ExpectDialogTexts(d, 174000,
                     {{1175, 0, 10135}, {1139, 174003, 10138}, {1178, 174004, 10139}, {544, 0, 10136},
                      {1138, 174007, 10137}, {1176, 0, 174009}});
     }
     {
         CAdminDlg d(owner);
-        ExpectTexts(d, 151000, {{1080, 0, 0}, {1081, 0, 0}});
+        ExpectDialogTexts(d, 151000, {{1080, 0, 0}, {1081, 0, 0}});
         // No password is ever shown: both fields start empty and are masked.
         for (int id : {1080, 1081}) {
             auto* field = dynamic_cast<wxTextCtrl*>(d.FindWindow(id));
@@ -93,18 +66,18 @@ TEST_F(SettingsDialogs, ControlsCarryTheirIdsLabelsAndTooltips) {
     }
     {
         CPasswordDlg d(owner);
-        ExpectTexts(d, 209000, {{1077, 0, 0}});
+        ExpectDialogTexts(d, 209000, {{1077, 0, 0}});
         EXPECT_EQ(d.FindWindow(wxID_CANCEL), nullptr);
         EXPECT_TRUE(d.FindWindow(1077)->HasFlag(wxTE_PASSWORD));
     }
     {
         CRenameDlg d(owner, "Obývák", "místnost");
-        ExpectTexts(d, 138000, {{1003, 0, 0}, {1004, 0, 0}});
+        ExpectDialogTexts(d, 138000, {{1003, 0, 0}, {1004, 0, 0}});
         EXPECT_EQ(LabelOf(d, 1003), "místnost");
     }
     {
         CArchivingDlg d(owner, ArchivingDialogValues{});
-        ExpectTexts(d, 146000,
+        ExpectDialogTexts(d, 146000,
                     {{1062, 146001, 10056}, {1061, 146002, 10051}, {1063, 0, 10052}, {1064, 146003, 10053},
                      {1066, 0, 10052}, {1065, 146004, 10054}, {1067, 0, 10052}, {1068, 146005, 10055},
                      {1069, 146006, 10121}, {1070, 146007, 10123}});
