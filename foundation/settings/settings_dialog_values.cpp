@@ -17,8 +17,9 @@ DisplayDialogValues LoadDisplayValues(const Settings& s) {
 DialogRefusal CheckDisplayValues(const DisplayDialogValues& v) {
     if (v.graphSize < kMinGraphSize || v.graphSize > kMaxGraphSize)
         return DialogRefusal::Range(IDC_DISPLAY_GRAPH_SIZE, kMinGraphSize, kMaxGraphSize);
-    if (v.autoSelectTime < 0 || v.autoSelectTime > 0x7FFFFFFF)
-        return DialogRefusal::Range(IDC_DISPLAY_AUTOSELECT_TIME, 0, 0x7FFFFFFF);
+    // The hover time has no range of its own: it only has to fit its field.
+    if (v.autoSelectTime < kMinIntField || v.autoSelectTime > kMaxIntField)
+        return DialogRefusal::Range(IDC_DISPLAY_AUTOSELECT_TIME, kMinIntField, kMaxIntField);
     return {};
 }
 

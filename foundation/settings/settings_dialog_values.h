@@ -22,6 +22,7 @@ struct DisplayDialogValues {
 inline constexpr int IDC_DISPLAY_GRAPH_SIZE = 1058;
 inline constexpr int IDC_DISPLAY_AUTOSELECT_TIME = 1174;
 inline constexpr long kMinGraphSize = 3, kMaxGraphSize = 15;
+inline constexpr long kMinIntField = -2147483647L - 1, kMaxIntField = 2147483647L;
 DisplayDialogValues LoadDisplayValues(const Settings& settings);
 DialogRefusal CheckDisplayValues(const DisplayDialogValues& values);
 void StoreDisplayValues(const DisplayDialogValues& values, Settings& settings);

@@ -65,7 +65,7 @@ void CDisplayDlg::OnOK(wxCommandEvent&) {
     if (!ReadNumberField(this, IDC_DISPLAY_GRAPH_SIZE, &v.graphSize,
                          DialogRefusal::Range(IDC_DISPLAY_GRAPH_SIZE, kMinGraphSize, kMaxGraphSize)) ||
         !ReadNumberField(this, IDC_DISPLAY_AUTOSELECT_TIME, &v.autoSelectTime,
-                         DialogRefusal::Range(IDC_DISPLAY_AUTOSELECT_TIME, 0, 0x7FFFFFFF)))
+                         DialogRefusal::Range(IDC_DISPLAY_AUTOSELECT_TIME, kMinIntField, kMaxIntField)))
         return;
     if (const DialogRefusal refusal = CheckDisplayValues(v)) {
         ShowRefusal(this, refusal);
