@@ -250,6 +250,19 @@ TEST_F(CommDialogs, AccessCodeAboveFiveDigitsIsRefused) {
     EXPECT_EQ(dialog.GetAccessCode(), 99999u);
 }
 
+TEST_F(CommDialogs, TheStoredLineStaysSelectedBehindALineWithoutAName) {
+    SetModemLineSource([] {
+        return std::vector<ModemLineDevice>{{"", "/dev/ttyS0"}, {"ttyS1", "/dev/ttyS1"}, {"ttyS2", "/dev/ttyS2"}};
+    });
+    CModemDlg dialog(owner, 2, "123", 0);
+    auto* lines = dynamic_cast<wxChoice*>(dialog.FindWindow(1156));
+    ASSERT_EQ(lines->GetCount(), 2u);
+    EXPECT_EQ(lines->GetStringSelection(), "ttyS2");
+    ModalScript script({[](wxDialog& d) { ClickButton(d, wxID_OK); }});
+    ASSERT_EQ(dialog.ShowModal(), wxID_OK);
+    EXPECT_EQ(dialog.GetLine(), 2);
+}
+
 TEST_F(CommDialogs, ModemDialogWithoutLinesStaysEmpty) {
     SetModemLineSource([] { return std::vector<ModemLineDevice>{}; });
     CModemDlg dialog(owner, 3, "123", 0);
