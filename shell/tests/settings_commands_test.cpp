@@ -1,11 +1,16 @@
 #include "shell/settings_commands.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <wx/uiaction.h>
 #include <wx/wx.h>
 
+#include <cstdio>
+
+#include "foundation/frame/dib.h"
 #include "foundation/frame/splash_wnd.h"
 #include "foundation/frame/tests/frame_test_support.h"
+#include "foundation/gui/file_chooser.h"
 #include "foundation/settings/settings.h"
 #include "network/socket_address.h"
 #include "res/string_table.h"
@@ -69,6 +74,34 @@ TEST_F(SettingsCommands, DisplayCommandStoresTheValuesAndTellsEveryDocument) {
     EXPECT_EQ(refused.StepsRun(), 3u);
     EXPECT_EQ(settings.nGraphSize, 6);
     EXPECT_EQ(hints.size(), 1u);
+}
+
+TEST_F(SettingsCommands, DisplayCommandLoadsTheChosenBackgroundPicture) {
+    char folder[] = "/tmp/zolvanta-display-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string picture = std::string(folder) + "/dlazba.bmp";
+    wxImage tile(24, 16);
+    tile.SetRGB(wxRect(0, 0, 24, 16), 200, 120, 40);
+    ASSERT_TRUE(tile.SaveFile(wxString::FromUTF8(picture), wxBITMAP_TYPE_BMP));
+    SetFileChooserHook([&](const FileChoiceRequest&, std::string* path) {
+        *path = picture;
+        return true;
+    });
+    ModalScript script({[](wxDialog& d) {
+        ClickButton(d, 1075);
+        ChooseRadio(d, 1023);
+        ClickButton(d, wxID_OK);
+    }});
+    ASSERT_TRUE(Choose(ID_SETTINGS_DISPLAY));
+    SetFileChooserHook(nullptr);
+    EXPECT_EQ(settings.strBackgroundFile, picture);
+    EXPECT_EQ(settings.nBackgroundMode, 2);
+    ASSERT_TRUE(g_dibBackground.IsLoaded());
+    EXPECT_EQ(g_dibBackground.bitmap.GetWidth(), 24);
+    EXPECT_EQ(hints, std::vector<unsigned>{20});
+    FreeDib(&g_dibBackground);
+    std::remove(picture.c_str());
+    rmdir(folder);
 }
 
 TEST_F(SettingsCommands, GeneralCommandStoresTheProgramTemperature) {
