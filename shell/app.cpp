@@ -23,6 +23,7 @@
 #include "shell/app_state.h"
 #include "shell/document_lookup.h"
 #include "shell/document_templates.h"
+#include "shell/settings_commands.h"
 #include "foundation/frame/app_message.h"
 #include "foundation/frame/frame_ids.h"
 #include "foundation/frame/main_frame.h"
@@ -154,6 +155,9 @@ bool CZolvantaApp::OnInit() {
     m_pMainFrame->SetBackgroundFile(m_settings.strBackgroundFile);
     if (!m_pMainFrame->Create("Zolvanta")) return false;
     m_pMainFrame->SetCommandHandler(m_pDocManager);
+    BindSettingsCommands(*m_pMainFrame, {[this]() -> Settings& { return m_settings; },
+                                         [this](unsigned hint) { UpdateAllDocuments(nullptr, hint); },
+                                         [this] { m_net.NotifyAdminPasswordChanged(); }});
     // The documents close, in order, before their windows go with the frame.
     m_pMainFrame->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
         // No network thread may reach a document that is going.

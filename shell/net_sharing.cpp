@@ -30,6 +30,7 @@
 #include "platform/program_folder.h"
 #include "shell/app_state.h"
 #include "shell/document_lookup.h"
+#include "shell/net_start_settings.h"
 
 namespace {
 
@@ -70,13 +71,7 @@ bool ReadWholeFile(const std::string& path, std::size_t limit, std::vector<BYTE>
 // Start and end
 
 void CNetSharing::Start() {
-    NetSettings settings;
-    settings.nPort = m_host.GetSettings().nNetPort;
-    settings.nFlags = g_bClientMode ? 0 : NETFLAG_SERVER;
-    settings.nClientSlots = NetClientSlotsFromSetting(m_host.GetSettings().dNetClientLimit);
-    settings.nProtocol = static_cast<DWORD>(m_host.GetSettings().nNetProtocol);
-    settings.strServerAddress = m_host.GetSettings().strServerAddress;
-    settings.strPermittedClients = m_host.GetSettings().strPermittedClients;
+    NetSettings settings = NetStartSettings(m_host.GetSettings(), g_bClientMode);
     m_pNet = std::make_unique<CNetwork>(this);
     if (g_bClientMode)
         g_dataArchiver.SetEventForwarder([this](const std::string& name, WORD source, WORD code, WORD param) {
@@ -121,6 +116,10 @@ void CNetSharing::NotifyConfigurationsChanged() {
 
 void CNetSharing::NotifyFileListsChanged() {
     if (m_pNet && !g_bClientMode) m_pNet->NotifyAll(NETPEND_FILE_LISTS);
+}
+
+void CNetSharing::NotifyAdminPasswordChanged() {
+    if (m_pNet) m_pNet->NotifyAll(NETPEND_ADMIN_PASSWORD);
 }
 
 std::vector<CSetDocAdapter*> CNetSharing::OpenSets() {

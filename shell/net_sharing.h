@@ -58,6 +58,8 @@ public:
     // sent to every client again.
     void NotifyConfigurationsChanged();
     void NotifyFileListsChanged();
+    // A new administrator password goes to every connected peer.
+    void NotifyAdminPasswordChanged();
 
     // INetHost: the network's calls.
     void QueueToUiThread(std::function<void()> task) override;

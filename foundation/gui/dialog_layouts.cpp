@@ -1,5 +1,7 @@
 #include "foundation/gui/dialog_layouts.h"
 
+#include <wx/ctrlsub.h>
+#include <wx/dialog.h>
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
 #include <wx/xrc/xmlres.h>
@@ -7,6 +9,7 @@
 #include <string_view>
 
 #include "res/embedded.h"
+#include "res/string_table.h"
 
 bool LoadEmbeddedDialogLayouts() {
     static bool loaded = false;
@@ -28,4 +31,41 @@ bool LoadEmbeddedDialogLayouts() {
     }
     loaded = ok;
     return ok;
+}
+
+namespace {
+
+// The string-table text a "@<id>" reference stands for; other texts stay.
+bool ResolveReference(const wxString& text, wxString* resolved) {
+    if (text.size() < 2 || text[0] != '@') return false;
+    unsigned long id = 0;
+    if (!text.Mid(1).ToULong(&id)) return false;
+    *resolved = wxString::FromUTF8(std::string(res::LoadString(static_cast<unsigned>(id))));
+    return true;
+}
+
+}  // namespace
+
+void ApplyStringTableTexts(wxWindow* window) {
+    if (!window) return;
+    wxString text;
+    if (auto* top = dynamic_cast<wxTopLevelWindow*>(window)) {
+        if (ResolveReference(top->GetTitle(), &text)) top->SetTitle(text);
+    } else if (ResolveReference(window->GetLabel(), &text)) {
+        window->SetLabel(text);
+    }
+    if (auto* items = dynamic_cast<wxItemContainer*>(window)) {
+        for (unsigned i = 0; i < items->GetCount(); ++i)
+            if (ResolveReference(items->GetString(i), &text)) items->SetString(i, text);
+    }
+    if (ResolveReference(window->GetToolTipText(), &text)) window->SetToolTip(text);
+    for (wxWindow* child : window->GetChildren()) ApplyStringTableTexts(child);
+}
+
+bool LoadDialogLayout(wxDialog* dialog, wxWindow* parent, const char* name) {
+    LoadEmbeddedDialogLayouts();
+    if (!wxXmlResource::Get()->LoadDialog(dialog, parent, name)) return false;
+    ApplyStringTableTexts(dialog);
+    dialog->Fit();
+    return true;
 }

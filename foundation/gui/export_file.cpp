@@ -3,21 +3,11 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 
-#include <sstream>
-
+#include "foundation/gui/file_chooser.h"
 #include "foundation/gui/message_box_timed.h"
 #include "res/string_table.h"
 
-std::string ExportFilterFromStringTable() {
-    std::stringstream in{std::string(res::LoadString(58130))};
-    std::string line, filter;
-    while (std::getline(in, line)) {
-        if (line.empty()) continue;
-        if (!filter.empty()) filter += '|';
-        filter += line;
-    }
-    return filter;
-}
+std::string ExportFilterFromStringTable() { return FileFilterFromStringTable(58130); }
 
 std::unique_ptr<platform::AtomicFileWriter> OpenExportFileAt(wxWindow* owner, const std::string& path) {
     auto writer = std::make_unique<platform::AtomicFileWriter>();
