@@ -4,37 +4,39 @@
 #include "res/string_table.h"
 #include "units/program.h"
 
-namespace {
+namespace program_text {
 
-constexpr unsigned kIdsHour = 58031;
-constexpr unsigned kIdsTemperature = 58032;
-constexpr unsigned kIdsTime = 58164;
-constexpr unsigned kIdsState = 58165;
-constexpr unsigned kIdsOn = 58166;
-constexpr unsigned kIdsOff = 58167;
+namespace {
+constexpr unsigned kOn = 58166;
+constexpr unsigned kOff = 58167;
+}  // namespace
 
 std::string Text(unsigned id) { return std::string(res::LoadString(id)); }
 
-}  // namespace
+std::string SwitchState(int value) { return Text(value == kSwitchOn ? kOn : kOff); }
+
+std::string ValueText(int type, BYTE value) {
+    return type == PROGTYPE_SWITCH ? SwitchState(value) : FormatProgramValue(type, value);
+}
+
+}  // namespace program_text
 
 std::string ExportProgramText(const CProgram& p) {
+    using namespace program_text;
     std::string out = p.m_strName + "\r\n\r\n";
     const int type = static_cast<int>(p.m_dwType);
     if (type == PROGTYPE_HOURS) {
-        out += Text(kIdsHour);
+        out += Text(kHour);
         for (int h = 0; h < kProgramBytes; ++h) out += "\t" + std::to_string(h);
-        out += "\r\n" + Text(kIdsTemperature);
-        for (int h = 0; h < kProgramBytes; ++h) out += "\t" + FormatProgramValue(type, p.m_abData[h]);
+        out += "\r\n" + Text(kTemperature);
+        for (int h = 0; h < kProgramBytes; ++h) out += "\t" + ValueText(type, p.m_abData[h]);
         out += "\r\n";
     } else if (IsValidProgramType(type)) {
-        out += Text(kIdsTime);
+        out += Text(kTime);
         for (int i = 0; i < kProgramSegments; ++i)
             out += "\t" + std::to_string(p.m_abData[3 * i + 1]) + ":" + std::to_string(p.m_abData[3 * i + 2]);
-        out += "\r\n" + Text(type == PROGTYPE_SWITCH ? kIdsState : kIdsTemperature);
-        for (int i = 0; i < kProgramSegments; ++i) {
-            const BYTE v = p.m_abData[3 * i];
-            out += "\t" + (type == PROGTYPE_SWITCH ? Text(v == kSwitchOn ? kIdsOn : kIdsOff) : FormatProgramValue(type, v));
-        }
+        out += "\r\n" + Text(type == PROGTYPE_SWITCH ? kState : kTemperature);
+        for (int i = 0; i < kProgramSegments; ++i) out += "\t" + ValueText(type, p.m_abData[3 * i]);
         out += "\r\n";
     }
     return platform::Utf8ToCp1250(out);

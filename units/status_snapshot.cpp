@@ -25,21 +25,28 @@ void FillSlot(StatusSlot* out, WORD slot, WORD count, const Ids& ids, const Prog
     std::memcpy(out->data, programs[slot - 1], kProgramBytes);
 }
 
+// What a snapshot of either family starts with; the caller holds the lock.
+template <typename Unit>
+UnitStatusSnapshot StartSnapshot(UnitFamily family, const Unit& unit, const SYSTEMTIME& now) {
+    UnitStatusSnapshot s;
+    s.family = family;
+    s.name = unit.m_strName;
+    s.notAnswering = (unit.m_wCommandMask & UNITSTATE_NOTANSWERING) != 0;
+    s.minuteOfDay = now.wHour * 60 + now.wMinute;
+    return s;
+}
+
 }  // namespace
 
 std::optional<UnitStatusSnapshot> TakeStatusSnapshot(CGControlUnit& unit, unsigned timeoutMs) {
     CUnitLock lock(unit.Mutex(), timeoutMs);
     if (!lock) return std::nullopt;
     const SYSTEMTIME now = platform::GetLocalTime();
-    UnitStatusSnapshot s;
-    s.family = UnitFamily::G;
-    s.name = unit.m_strName;
-    s.notAnswering = (unit.m_wCommandMask & UNITSTATE_NOTANSWERING) != 0;
+    UnitStatusSnapshot s = StartSnapshot(UnitFamily::G, unit, now);
     s.exchangeState = static_cast<BYTE>(unit.GetExchangeState());
     WORD exchangeDay = 0;
     s.exchangeLevel = unit.GetExchangeDay(&exchangeDay);
     s.exchangeWeekday = s.exchangeLevel ? exchangeDay % 7 : 0;
-    s.minuteOfDay = now.wHour * 60 + now.wMinute;
 
     const int count = std::min<int>(unit.m_wDeviceCount, CGControlUnit::kMaxDevices);
     s.devices.resize(count);
@@ -88,11 +95,7 @@ std::optional<UnitStatusSnapshot> TakeStatusSnapshot(CControlUnit& unit, unsigne
     CUnitLock lock(unit.Mutex(), timeoutMs);
     if (!lock) return std::nullopt;
     const SYSTEMTIME now = platform::GetLocalTime();
-    UnitStatusSnapshot s;
-    s.family = UnitFamily::Older;
-    s.name = unit.m_strName;
-    s.notAnswering = (unit.m_wCommandMask & UNITSTATE_NOTANSWERING) != 0;
-    s.minuteOfDay = now.wHour * 60 + now.wMinute;
+    UnitStatusSnapshot s = StartSnapshot(UnitFamily::Older, unit, now);
 
     const int count = std::min<int>(unit.m_wRoomCount, CControlUnit::kMaxRooms);
     s.devices.resize(count);

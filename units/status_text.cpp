@@ -3,6 +3,7 @@
 #include "platform/cp1250.h"
 #include "platform/number_format.h"
 #include "res/string_table.h"
+#include "units/program_text.h"
 
 namespace status_text {
 
@@ -12,7 +13,7 @@ std::string Tenths(int tenths) { return platform::FormatNumberG(tenths * 0.1); }
 
 std::string LevelState(BYTE state) { return Text(kLevelOff + (state <= LEVELSTATE_RUNNING ? state : 0)); }
 
-std::string SwitchShort(int value) { return Text(value == kSwitchOn ? kOn : kOff); }
+std::string SwitchShort(int value) { return program_text::SwitchState(value); }
 
 std::string SlotLabel(const StatusSlot& slot, const StatusRecord* record) {
     std::string label = std::to_string(slot.slot) + " - ";

@@ -22,7 +22,8 @@ DRAWOPTIONS DrawOptionsFrom(const Settings& s) {
 bool IsPrintBandVisible(wxDC& dc, DRAWCONTEXT& ctx, int top, int height) {
     int viewportTop = INT_MIN;
     const bool visible = IsBandVisible(ctx, top, height, &viewportTop);
-    if (viewportTop != INT_MIN) dc.SetDeviceOrigin(0, -viewportTop);
+    // The viewport origin is in device units, whatever scale the pane set.
+    if (viewportTop != INT_MIN) dc.SetDeviceOrigin(0, -dc.LogicalToDeviceYRel(viewportTop));
     return visible;
 }
 

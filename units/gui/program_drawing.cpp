@@ -8,25 +8,18 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "res/string_table.h"
 #include "units/draw_geometry.h"
 #include "units/gui/draw_context.h"
 #include "units/program.h"
+#include "units/program_text.h"
 
 namespace {
 
-constexpr unsigned kIdsProgram = 58027;
-constexpr unsigned kIdsHour = 58031;
-constexpr unsigned kIdsTemperature = 58032;
-constexpr unsigned kIdsState = 58165;
-constexpr unsigned kIdsOn = 58166;
-constexpr unsigned kIdsOff = 58167;
-constexpr unsigned kIdsValidUntil = 58168;
 constexpr COLORREF kGrey = 0x808080;
 constexpr COLORREF kStepLine = 0x0000FF;
 constexpr int kDayMinutes = 24 * 60;
 
-wxString Label(unsigned id) { return Wx(std::string(res::LoadString(id)) + ":"); }
+wxString Label(unsigned id) { return Wx(program_text::Text(id) + ":"); }
 
 int SegmentEnd(const BYTE* data, int i) { return data[3 * i + 1] * 60 + data[3 * i + 2]; }
 
@@ -44,48 +37,75 @@ int TextWidth(wxDC& dc, const wxString& text) {
     return w;
 }
 
-// The table cells of one row: framed boxes with centred texts.
-struct TableRow {
-    wxDC& dc;
-    bool printing;
-    int y, lh;
-    void Cell(int left, int right, int centre, const wxString& text, const wxFont& font, const wxColour& colour) {
-        Draw3dRect(dc, {left, y, right, y + lh}, ShadowColour(), HighlightColour(printing));
-        dc.SetFont(font);
-        dc.SetTextForeground(colour);
-        DrawTextAt(dc, text, centre - TextWidth(dc, text) / 2, y);
+// A table of two rows of framed cells with centred texts, behind a column
+// of labels at the context's x.
+class ProgramTable {
+public:
+    ProgramTable(wxDC& dc, DRAWCONTEXT& ctx, const wxString& label0, const wxString& label1)
+        : m_dc(dc), m_ctx(ctx), m_labels{label0, label1}, m_text(dc.GetTextForeground()) {
+        dc.SetFont(ctx.font);
+        col0 = ctx.x + std::max(TextWidth(dc, label0), TextWidth(dc, label1)) + ctx.cx;
+        lightened = ToColour(LightenColor(ToColorref(m_text)));
     }
-};
 
-wxString SegmentValueText(int type, BYTE value) {
-    if (type == PROGTYPE_SWITCH) return Wx(std::string(res::LoadString(value == kSwitchOn ? kIdsOn : kIdsOff)));
-    return Wx(FormatProgramValue(type, value));
-}
+    const wxColour& Text() const { return m_text; }
+
+    // Starts row r (0 or 1) at y with its label; false when the row's band
+    // is not drawn in this pass.
+    bool Row(int r, int y) {
+        if (!IsPrintBandVisible(m_dc, m_ctx, y, m_ctx.cy)) return false;
+        m_y = y;
+        Write(m_labels[r], m_ctx.x, m_ctx.font, m_text);
+        return true;
+    }
+    void Cell(int left, int right, int centre, const wxString& text, const wxFont& font, const wxColour& colour) {
+        Draw3dRect(m_dc, {left, m_y, right, m_y + m_ctx.cy}, ShadowColour(), HighlightColour(m_ctx.bPrinting));
+        m_dc.SetFont(font);
+        Write(text, centre - TextWidth(m_dc, text) / 2, font, colour);
+    }
+    // "°C" behind the last cell of a value row (drawn when the row is);
+    // returns its right edge.
+    int Unit(int x, bool draw) {
+        const wxString unit = Wx("°C");
+        if (draw) Write(unit, x, m_ctx.font, m_text);
+        m_dc.SetFont(m_ctx.font);
+        return x + TextWidth(m_dc, unit);
+    }
+
+    int col0 = 0;
+    wxColour lightened;
+
+private:
+    void Write(const wxString& text, int x, const wxFont& font, const wxColour& colour) {
+        m_dc.SetFont(font);
+        m_dc.SetTextForeground(colour);
+        DrawTextAt(m_dc, text, x, m_y);
+        m_dc.SetTextForeground(m_text);
+    }
+
+    wxDC& m_dc;
+    DRAWCONTEXT& m_ctx;
+    wxString m_labels[2];
+    wxColour m_text;
+    int m_y = 0;
+};
 
 // The table of a segment program; returns the graph's right edge.
 int SegmentTable(wxDC& dc, int type, const BYTE* data, DRAWCONTEXT& ctx, const wxFont& bold, int now, int& y,
                  int& maxRight) {
-    const int cw = ctx.cx, lh = ctx.cy, x = ctx.x;
-    const wxString endLabel = Label(kIdsValidUntil);
-    const wxString valueLabel = Label(type == PROGTYPE_SWITCH ? kIdsState : kIdsTemperature);
-    dc.SetFont(ctx.font);
-    const int col0 = x + std::max(TextWidth(dc, endLabel), TextWidth(dc, valueLabel)) + cw;
+    const int cw = ctx.cx, lh = ctx.cy;
+    const bool switches = type == PROGTYPE_SWITCH;
+    ProgramTable table(dc, ctx, Label(program_text::kValidUntil),
+                       Label(switches ? program_text::kState : program_text::kTemperature));
     const int current = FindSegmentInForce(data, now);
     const int last = LastSegment(data);
-    const wxColour text = dc.GetTextForeground();
-    const wxColour lightened = ToColour(LightenColor(ToColorref(text)));
-    const wxString unit = Wx("°C");
-
+    const int unitX = table.col0 + 7 * 7 * cw + 6 * cw;
+    int right = unitX;
     for (int row = 0; row < 2; ++row) {
-        const int ry = y + row * lh;
-        if (!IsPrintBandVisible(dc, ctx, ry, lh)) continue;
-        dc.SetFont(ctx.font);
-        dc.SetTextForeground(text);
-        DrawTextAt(dc, row == 0 ? endLabel : valueLabel, x, ry);
-        TableRow cells{dc, ctx.bPrinting, ry, lh};
-        for (int i = 0; i < kProgramSegments; ++i) {
-            const int colx = col0 + i * 7 * cw;
-            wxColour colour = i > last ? ToColour(kGrey) : text;
+        const bool visible = table.Row(row, y + row * lh);
+        for (int i = 0; visible && i < kProgramSegments; ++i) {
+            const int colx = table.col0 + i * 7 * cw;
+            wxColour colour = i > last ? ToColour(kGrey) : table.Text();
             const wxFont* font = &ctx.font;
             wxString value;
             if (row == 0) {
@@ -93,68 +113,47 @@ int SegmentTable(wxDC& dc, int type, const BYTE* data, DRAWCONTEXT& ctx, const w
                 std::snprintf(end, sizeof end, "%d:%02d", data[3 * i + 1], data[3 * i + 2]);
                 value = end;
             } else {
-                value = SegmentValueText(type, data[3 * i]);
+                value = Wx(program_text::ValueText(type, data[3 * i]));
                 if (i == current) {
                     font = &bold;
-                    colour = lightened;
+                    colour = table.lightened;
                 }
             }
-            cells.Cell(colx - cw + 2, colx + 6 * cw - 2, colx + 5 * cw / 2, value, *font, colour);
+            table.Cell(colx - cw + 2, colx + 6 * cw - 2, colx + 5 * cw / 2, value, *font, colour);
         }
-        if (row == 1 && type != PROGTYPE_SWITCH) {
-            dc.SetFont(ctx.font);
-            dc.SetTextForeground(text);
-            DrawTextAt(dc, unit, col0 + 7 * 7 * cw + 6 * cw, ry);
-        }
-        dc.SetTextForeground(text);
+        if (row == 1 && !switches) right = table.Unit(unitX, visible);
     }
-    dc.SetFont(ctx.font);
-    maxRight = std::max(maxRight, col0 + 7 * 7 * cw + 6 * cw + (type != PROGTYPE_SWITCH ? TextWidth(dc, unit) : 0));
+    maxRight = std::max(maxRight, right);
     y += 5 * lh / 2;
-    return col0 + 55 * cw;
+    return table.col0 + 55 * cw;
 }
 
 // The two twelve-hour blocks of an hourly program; returns the graph's right
 // edge.
 int HourTable(wxDC& dc, const BYTE* data, DRAWCONTEXT& ctx, const wxFont& bold, int now, int& y, int& maxRight) {
-    const int cw = ctx.cx, lh = ctx.cy, x = ctx.x;
-    const wxString hourLabel = Label(kIdsHour), valueLabel = Label(kIdsTemperature);
-    dc.SetFont(ctx.font);
-    const int col0 = x + std::max(TextWidth(dc, hourLabel), TextWidth(dc, valueLabel)) + cw;
+    const int cw = ctx.cx, lh = ctx.cy;
+    ProgramTable table(dc, ctx, Label(program_text::kHour), Label(program_text::kTemperature));
     const int currentHour = now / 60;
-    const wxColour text = dc.GetTextForeground();
-    const wxColour lightened = ToColour(LightenColor(ToColorref(text)));
-    const wxString unit = Wx("°C");
-
+    const int unitX = table.col0 + 11 * 4 * cw + 3 * cw;
+    int right = unitX;
     for (int block = 0; block < 2; ++block) {
         for (int row = 0; row < 2; ++row) {
-            const int ry = y + row * lh;
-            if (!IsPrintBandVisible(dc, ctx, ry, lh)) continue;
-            dc.SetFont(ctx.font);
-            dc.SetTextForeground(text);
-            DrawTextAt(dc, row == 0 ? hourLabel : valueLabel, x, ry);
-            TableRow cells{dc, ctx.bPrinting, ry, lh};
-            for (int i = 0; i < 12; ++i) {
+            const bool visible = table.Row(row, y + row * lh);
+            for (int i = 0; visible && i < 12; ++i) {
                 const int hour = block * 12 + i;
-                const int colx = col0 + i * 4 * cw;
+                const int colx = table.col0 + i * 4 * cw;
                 const bool isCurrent = hour == currentHour;
                 const wxString value =
                     row == 0 ? wxString::Format("%d", hour) : Wx(FormatProgramValue(PROGTYPE_HOURS, data[hour]));
-                cells.Cell(colx - cw + 2, colx + 3 * cw - 2, colx + cw, value, isCurrent ? bold : ctx.font,
-                           isCurrent ? lightened : text);
+                table.Cell(colx - cw + 2, colx + 3 * cw - 2, colx + cw, value, isCurrent ? bold : ctx.font,
+                           isCurrent ? table.lightened : table.Text());
             }
-            if (row == 1) {
-                dc.SetFont(ctx.font);
-                dc.SetTextForeground(text);
-                DrawTextAt(dc, unit, col0 + 11 * 4 * cw + 3 * cw, ry);
-            }
-            dc.SetTextForeground(text);
+            if (row == 1) right = table.Unit(unitX, visible);
         }
         y += 5 * lh / 2;
     }
-    dc.SetFont(ctx.font);
-    maxRight = std::max(maxRight, col0 + 11 * 4 * cw + 3 * cw + TextWidth(dc, unit));
-    return col0 + 47 * cw;
+    maxRight = std::max(maxRight, right);
+    return table.col0 + 47 * cw;
 }
 
 void SegmentGraph(wxDC& dc, int type, const BYTE* data, const DrawRect& plot) {
@@ -263,7 +262,7 @@ void PrintProgram(wxDC& dc, DRAWCONTEXT& ctx, const CProgram& program, int nowMi
     const wxColour oldText = dc.GetTextForeground(), oldBack = dc.GetTextBackground();
     if (ctx.bDraw) dc.SetTextBackground(FaceColour());
 
-    const wxString title = Wx(std::string(res::LoadString(kIdsProgram)) + ": ");
+    const wxString title = Wx(program_text::Text(program_text::kProgram) + ": ");
     const wxString name = Wx(program.m_strName);
     const bool visible = IsPrintBandVisible(dc, ctx, y, lh);
     dc.SetFont(bold);

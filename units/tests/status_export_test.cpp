@@ -144,6 +144,20 @@ TEST_F(StatusExport, OlderUnitWithAnErrorValue) {
     EXPECT_NE(out.find(Cp("Ložnice\t100000\r\n")), std::string::npos);
 }
 
+TEST_F(StatusExport, RunningExchangeLevelPicksItsWeekdayForTheDrawingOnly) {
+    CGControlUnit unit;
+    for (int d = 0; d < 7; ++d) unit.m_aaWeek[0][d] = static_cast<BYTE>(d + 1);  // Monday slot 1 ...
+    unit.m_aExchange[2].weekday = 6;  // Saturday
+    unit.m_nExchangeFlags = 0x44;     // level 3 set up and running
+    const std::optional<UnitStatusSnapshot> s = TakeStatusSnapshot(unit);
+    ASSERT_TRUE(s.has_value());
+    EXPECT_EQ(s->exchangeLevel, 3);
+    EXPECT_EQ(s->exchangeWeekday, 6);
+    EXPECT_EQ(s->devices[0].shown.slot, 6);     // Saturday's entry
+    EXPECT_EQ(s->devices[0].exported.slot, 5);  // today's: Friday
+    EXPECT_EQ(StateLedIndex(UnitFamily::G, s->devices[0], s->exchangeState), 2);
+}
+
 TEST_F(StatusExport, NoSnapshotWhileAnotherThreadHoldsTheUnit) {
     CGControlUnit unit;
     std::promise<void> held, release;
