@@ -11,10 +11,10 @@
 // black) becomes magenta.
 COLORREF LightenColor(COLORREF colour);
 
-// The colour of an error text ("Chyba") in a status block. A unit that does
-// not answer draws its whole block in grey already; lightening that grey
-// would give white on the light face colour, so its error texts keep the
-// grey.
+// The colour of an error text ("Chyba") or of the value in force in a
+// status block. A unit that does not answer draws its whole block in grey
+// already; lightening that grey would give white on the light face colour,
+// so these texts keep the grey.
 COLORREF StatusErrorColour(COLORREF textColour, bool unitGreyed);
 
 // The nine colours of the hourly bar graph, cold to warm, and the area

@@ -71,6 +71,9 @@ struct DRAWPASS {
     bool bConsumption = false;
     const StatusRecord* pRecord = nullptr;
     DRAWOPTIONS options;
+    // Set by a unit renderer while it draws the block of a unit that does
+    // not answer in grey: its highlights keep the grey (StatusErrorColour).
+    bool bGreyed = false;
 };
 
 // Whether the band of content from top with height is drawn in this pass;

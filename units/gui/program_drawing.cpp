@@ -45,7 +45,7 @@ public:
         : m_dc(dc), m_ctx(ctx), m_labels{label0, label1}, m_text(dc.GetTextForeground()) {
         dc.SetFont(ctx.font);
         col0 = ctx.x + std::max(TextWidth(dc, label0), TextWidth(dc, label1)) + ctx.cx;
-        lightened = ToColour(LightenColor(ToColorref(m_text)));
+        lightened = ToColour(StatusErrorColour(ToColorref(m_text), ctx.bGreyed));
     }
 
     const wxColour& Text() const { return m_text; }

@@ -45,6 +45,8 @@ public:
         }
         m_text = m_dc.GetTextForeground();
         m_error = ToColour(StatusErrorColour(ToColorref(m_text), greyed));
+        const bool wasGreyed = m_ctx.bGreyed;
+        m_ctx.bGreyed = greyed;
 
         if (m_ctx.nSel > 0) {
             m_ctx.nSel -= 1;
@@ -53,6 +55,7 @@ public:
             UnitBlock(m_ctx.nSel);
         }
 
+        m_ctx.bGreyed = wasGreyed;
         m_dc.SetFont(oldFont);
         if (m_ctx.bDraw) {
             m_dc.SetTextForeground(oldText);

@@ -196,8 +196,24 @@ TEST_F(UnitDrawing, OlderUnitErrorRowIsMagentaAndItsBarStartsAtTheMinimum) {
     EXPECT_LE(darkest, 160);
 
     DRAWCONTEXT detail;
-    SaveArtifact(DrawBlock(unit, 2, &detail), "older_room");
+    const wxImage room = DrawBlock(unit, 2, &detail);
+    SaveArtifact(room, "older_room");
     EXPECT_GT(detail.nPageTop, 6 * detail.cy);
+    // The hour in force (14:30) stays readable in the grey block: the cell
+    // of hour 14 (second block, third column) has grey text.
+    const int cw = detail.cx, lh = detail.cy;
+    int labelWidth = 0;
+    Draw(10, 10, [&](wxMemoryDC& dc) {
+        for (const char* label : {"Hodina:", "Teplota:"})
+            labelWidth = std::max(labelWidth, dc.GetTextExtent(wxString::FromUTF8(label)).GetWidth());
+    });
+    const int profileTop = detail.y + 7 * lh + 4;  // four lines, an empty one, the heading
+    const int column = detail.x + 2 * cw + labelWidth + cw + 2 * 4 * cw;
+    int cellDarkest = 255;
+    for (int yy = profileTop + 5 * lh / 2 + 1; yy < profileTop + 5 * lh / 2 + lh - 1; ++yy)
+        for (int xx = column - cw + 3; xx < column + 3 * cw - 3; ++xx)
+            cellDarkest = std::min<int>(cellDarkest, At(room, xx, yy) & 0xFF);
+    EXPECT_LE(cellDarkest, 160);
 }
 
 TEST_F(UnitDrawing, ConsumptionModeDrawsAColumnOfNumbers) {
