@@ -20,6 +20,13 @@ using platform::MakeSystemTime;
 
 namespace {
 
+// A drawn block with the pass's units: its position, indent unit and line
+// height, and the size the renderer returned.
+struct Drawn {
+    wxImage image;
+    int x = 0, y = 0, cw = 0, lh = 0, width = 0, height = 0;
+};
+
 class UnitDrawing : public ::testing::Test {
 protected:
     testsupport::FakeUnitHost host;
@@ -28,36 +35,29 @@ protected:
 
     // A layout pass, then a screen pass on a bitmap of the measured size.
     template <typename Unit>
-    wxImage DrawBlock(Unit& unit, int sel, DRAWCONTEXT* out, const StatusRecord* record = nullptr,
-                      bool consumption = false) {
-        int w = 0, h = 0;
-        Draw(10, 10, [&](wxMemoryDC& dc) {
-            DRAWCONTEXT ctx = ScreenContext(dc, 0, 0, false);
+    Drawn DrawBlock(Unit& unit, int sel, const StatusRecord* record = nullptr, bool consumption = false) {
+        Drawn d;
+        auto pass = [&](wxMemoryDC& dc, int w, int h, bool draw) {
+            DRAWCONTEXT ctx = ScreenContext(dc, w, h, draw);
             ctx.nSel = sel;
             ctx.pRecord = record;
             ctx.bConsumption = consumption;
-            const int lh = ctx.cy;
+            d.x = ctx.x;
+            d.y = ctx.y;
+            d.cw = ctx.cx;
+            d.lh = ctx.cy;
             DrawStatus(dc, ctx, unit);
-            w = ctx.x + ctx.cx + 10;
-            h = ctx.y + ctx.cy + 2 * lh;
-        });
-        EXPECT_GT(w, 100);
-        EXPECT_GT(h, 20);
-        return Draw(w, h, [&](wxMemoryDC& dc) {
-            *out = ScreenContext(dc, w, h);
-            out->nSel = sel;
-            out->pRecord = record;
-            out->bConsumption = consumption;
-            const int cw = out->cx, lh = out->cy;
-            DrawStatus(dc, *out, unit);
-            // Keep the pass's units for the probes.
-            out->x = cw;
-            out->y = lh / 2;
-            out->nPage = out->cx;  // block width
-            out->cx = cw;
-            out->nPageTop = out->cy;  // block height
-            out->cy = lh;
-        });
+            EXPECT_EQ(ctx.x, d.x);
+            EXPECT_EQ(ctx.y, d.y);
+            d.width = ctx.cx;
+            d.height = ctx.cy;
+        };
+        Draw(10, 10, [&](wxMemoryDC& dc) { pass(dc, 0, 0, false); });
+        const int w = d.x + d.width + 10, h = d.y + d.height + 2 * d.lh;
+        const int measuredHeight = d.height;
+        d.image = Draw(w, h, [&](wxMemoryDC& dc) { pass(dc, w, h, true); });
+        EXPECT_EQ(d.height, measuredHeight);
+        return d;
     }
 };
 
@@ -71,9 +71,9 @@ struct RowGeometry {
     int BarLine(int row) const { return Top(row) + lh - gap - 1; }
 };
 
-RowGeometry Rows(const DRAWCONTEXT& ctx, bool header) {
-    const int gap = std::max(1, ctx.cy / 20);
-    return {ctx.x + 2 * ctx.cx, gap, ctx.cy - 5 * gap, ctx.cx, ctx.cy, ctx.y + (header ? ctx.cy : 0)};
+RowGeometry Rows(const Drawn& d, bool header) {
+    const int gap = std::max(1, d.lh / 20);
+    return {d.x + 2 * d.cw, gap, d.lh - 5 * gap, d.cw, d.lh, d.y + (header ? d.lh : 0)};
 }
 
 // The first pixel of the colour on the row's bar line right of x, -1 none.
@@ -88,39 +88,37 @@ int FindRight(const wxImage& image, int x, int y, COLORREF colour) {
 TEST_F(UnitDrawing, GUnitRowsShowControlBoxesAndBarsAtTheirValues) {
     CGControlUnit unit;
     unit.m_wDeviceCount = 4;
-    unit.m_awActualValues[0] = 200;           // below 20 deg C required: red box
-    unit.m_awActualValues[1] = 230;           // above: blue box
+    unit.m_awActualValues[0] = 200;            // as required (20 deg C): red box
+    unit.m_awActualValues[1] = 230;            // above: blue box
     unit.m_awActualValues[2] = kNoValidValue;  // error: magenta box
     unit.m_anDeviceTypes[3] = DEVTYPE_SWITCH;
     for (BYTE& d : unit.m_aaWeek[3]) d = 36;  // a switch slot, on all day
-    DRAWCONTEXT ctx;
-    const wxImage image = DrawBlock(unit, 0, &ctx);
+    const Drawn d = DrawBlock(unit, 0);
+    const wxImage& image = d.image;
     SaveArtifact(image, "g_unit");
-    const RowGeometry rows = Rows(ctx, true);
-    EXPECT_EQ(ctx.nPageTop, rows.lh + 4 * (rows.lh + 2));  // header and four rows
+    const RowGeometry rows = Rows(d, true);
+    EXPECT_EQ(d.height, d.lh + 4 * (d.lh + 2));  // header and four rows
     EXPECT_EQ(At(image, rows.Box(0).x, rows.Box(0).y), kRed);
     EXPECT_EQ(At(image, rows.Box(1).x, rows.Box(1).y), kBlue);
     EXPECT_EQ(At(image, rows.Box(2).x, rows.Box(2).y), kMagenta);
     EXPECT_EQ(At(image, rows.Box(3).x, rows.Box(3).y), kRed);  // switch on
 
-    // Row 0: blue from the bar's start to 20.0, purple nowhere (required
-    // 20.0 equals... the actual is 20.0 too), white after.
+    // Row 0, actual equal to required: blue up to 20.0, then white.
     const int y = rows.BarLine(0);
-    const int start = FindRight(image, rows.Box(0).x + rows.side, y, kBlue) - 1;  // after the outline
-    ASSERT_GT(start, 0);
+    const int left = FindRight(image, rows.Box(0).x + rows.side, y, kBlue) - 1;  // the outline column
+    ASSERT_GT(left, 0);
     const int inner = 24 * rows.cw - 2;
-    const int expectedEnd = start + (200 - 50) * inner / 270;
-    EXPECT_EQ(At(image, expectedEnd - 1, y), kBlue);
-    EXPECT_EQ(At(image, expectedEnd + 1, y), kWhite);
-    // Row 1: 23.0 actual above 20.0 required: the red middle part ends at 23.0.
+    auto xOf = [&](int tenths) { return left + (tenths - 50) * inner / 270; };
+    EXPECT_EQ(At(image, xOf(200) - 1, y), kBlue);
+    EXPECT_EQ(At(image, xOf(200) + 1, y), kWhite);
+    // Row 1: 23.0 actual above 20.0 required: red from 20.0 to 23.0.
     const int y1 = rows.BarLine(1);
-    const int start1 = FindRight(image, rows.Box(1).x + rows.side, y1, kBlue) - 1;
-    ASSERT_EQ(start1, start);
-    EXPECT_EQ(At(image, start + (200 - 50) * inner / 270 + 1, y1), kRed);
-    EXPECT_EQ(At(image, start + (230 - 50) * inner / 270 - 1, y1), kRed);
-    EXPECT_EQ(At(image, start + (230 - 50) * inner / 270 + 1, y1), kWhite);
+    ASSERT_EQ(FindRight(image, rows.Box(1).x + rows.side, y1, kBlue) - 1, left);
+    EXPECT_EQ(At(image, xOf(200) + 1, y1), kRed);
+    EXPECT_EQ(At(image, xOf(230) - 1, y1), kRed);
+    EXPECT_EQ(At(image, xOf(230) + 1, y1), kWhite);
     // The switch row has no bar.
-    EXPECT_EQ(FindRight(image, start, rows.BarLine(3), kBlue), -1);
+    EXPECT_EQ(FindRight(image, left, rows.BarLine(3), kBlue), -1);
 }
 
 TEST_F(UnitDrawing, GroupHeaderOnlyWithTheGroupRecord) {
@@ -130,37 +128,43 @@ TEST_F(UnitDrawing, GroupHeaderOnlyWithTheGroupRecord) {
     unit.m_awGroupIds[4] = 3;
     unit.m_awActualValues[4] = 250;
     const StatusRecord group{3, "Patro"};
-    DRAWCONTEXT first, later;
-    const wxImage headed = DrawBlock(unit, -3, &first, &group);
-    const wxImage plain = DrawBlock(unit, -3, &later);
-    SaveArtifact(headed, "g_group");
-    EXPECT_EQ(first.nPageTop, first.cy + 2 * (first.cy + 2));
-    EXPECT_EQ(later.nPageTop, 2 * (later.cy + 2));
+    const Drawn first = DrawBlock(unit, -3, &group);
+    const Drawn later = DrawBlock(unit, -3);
+    SaveArtifact(first.image, "g_group");
+    EXPECT_EQ(first.height, first.lh + 2 * (first.lh + 2));
+    EXPECT_EQ(later.height, 2 * (later.lh + 2));
     const RowGeometry rows = Rows(later, false);
-    EXPECT_EQ(At(plain, rows.Box(0).x, rows.Box(0).y), kRed);
-    EXPECT_EQ(At(plain, rows.Box(1).x, rows.Box(1).y), kBlue);
+    EXPECT_EQ(At(later.image, rows.Box(0).x, rows.Box(0).y), kRed);
+    EXPECT_EQ(At(later.image, rows.Box(1).x, rows.Box(1).y), kBlue);
     const RowGeometry headedRows = Rows(first, true);
-    EXPECT_EQ(At(headed, headedRows.Box(1).x, headedRows.Box(1).y), kBlue);
+    EXPECT_EQ(At(first.image, headedRows.Box(1).x, headedRows.Box(1).y), kBlue);
 }
 
-TEST_F(UnitDrawing, GDeviceDetailBlockWithGaugeAndProgram) {
+TEST_F(UnitDrawing, GDeviceDetailBlocks) {
     CGControlUnit unit;
     unit.m_awActualValues[2] = 215;
-    DRAWCONTEXT ctx;
+    unit.m_anDeviceTypes[5] = DEVTYPE_SWITCH;
+    for (BYTE& d : unit.m_aaWeek[5]) d = 36;
+    auto blueCount = [](const wxImage& image) {
+        int blue = 0;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x) blue += At(image, x, y) == kBlue;
+        return blue;
+    };
     const StatusRecord program{9, "Den"};
-    const wxImage image = DrawBlock(unit, 3, &ctx, &program);
-    SaveArtifact(image, "g_device");
-    // The gauge: blue and purple ring parts right of the lines.
-    int blue = 0;
-    for (int y = 0; y < image.GetHeight(); ++y)
-        for (int x = 0; x < image.GetWidth(); ++x) blue += At(image, x, y) == kBlue;
-    EXPECT_GT(blue, 500);
-    // Eight lines, the heading and the hourly table and graph below.
-    EXPECT_GT(ctx.nPageTop, 8 * ctx.cy + 5 * ctx.cy + 7 * ctx.cy);
+    const Drawn room = DrawBlock(unit, 3, &program);
+    SaveArtifact(room.image, "g_device");
+    EXPECT_GT(blueCount(room.image), 500);  // the gauge's part up to 20.0 deg
+    // Header, six lines, an empty line, the heading, the hourly table (two
+    // blocks of 2.5 lines) and the graph of 7 lines.
+    EXPECT_EQ(room.height, 9 * room.lh + 4 + 2 * (5 * room.lh / 2) + 7 * room.lh);
 
-    DRAWCONTEXT undefined;
-    const wxImage none = DrawBlock(unit, 29, &undefined);
-    EXPECT_EQ(undefined.nPageTop, undefined.cy);
+    const Drawn sw = DrawBlock(unit, 6);
+    SaveArtifact(sw.image, "g_switch");
+    EXPECT_EQ(blueCount(sw.image), 0);  // no gauge
+
+    const Drawn none = DrawBlock(unit, 29);
+    EXPECT_EQ(none.height, none.lh);
 }
 
 TEST_F(UnitDrawing, OlderUnitErrorRowIsMagentaAndItsBarStartsAtTheMinimum) {
@@ -170,62 +174,71 @@ TEST_F(UnitDrawing, OlderUnitErrorRowIsMagentaAndItsBarStartsAtTheMinimum) {
     unit.m_awActual[1] = 205;
     unit.m_awActual[2] = 250;
     unit.m_wCommandMask = UNITSTATE_NOTANSWERING;
-    DRAWCONTEXT ctx;
-    const wxImage image = DrawBlock(unit, 0, &ctx);
+    const Drawn d = DrawBlock(unit, 0);
+    const wxImage& image = d.image;
     SaveArtifact(image, "older_unit");
-    const RowGeometry rows = Rows(ctx, true);
+    const RowGeometry rows = Rows(d, true);
     EXPECT_EQ(At(image, rows.Box(0).x, rows.Box(0).y), kMagenta);
     EXPECT_EQ(At(image, rows.Box(1).x, rows.Box(1).y), kBlue);  // 20.5 above the required 20
     EXPECT_EQ(At(image, rows.Box(2).x, rows.Box(2).y), kBlue);
     // Error row: the actual is shown at 5 deg, so the bar is purple from its
     // start up to the required 20 deg.
     const int y = rows.BarLine(0);
-    const int start = FindRight(image, rows.Box(0).x + rows.side, y, kPurple) - 1;
-    ASSERT_GT(start, 0);
-    EXPECT_EQ(At(image, start + 1, y), kPurple);  // no blue part: the minimum
+    const int left = FindRight(image, rows.Box(0).x + rows.side, y, kPurple) - 1;
+    ASSERT_GT(left, 0);
     const int inner = 24 * rows.cw - 2;
-    EXPECT_EQ(At(image, start + 150 * inner / 270 - 1, y), kPurple);
-    EXPECT_EQ(At(image, start + 150 * inner / 270 + 1, y), kWhite);
+    EXPECT_EQ(At(image, left + 150 * inner / 270 - 1, y), kPurple);
+    EXPECT_EQ(At(image, left + 150 * inner / 270 + 1, y), kWhite);
 
     // The not-answering unit's error text is grey, not the white a
     // lightened grey would give: its darkest pixel is a mid grey.
     int darkest = 255;
-    for (int x = rows.rx + 2 * (rows.side + rows.cw); x < start - 30; ++x)
-        for (int yy = rows.Top(0); yy < rows.Top(0) + rows.lh; ++yy) darkest = std::min<int>(darkest, At(image, x, yy) & 0xFF);
+    for (int x = rows.rx + 2 * (rows.side + rows.cw); x < left - 30; ++x)
+        for (int yy = rows.Top(0); yy < rows.Top(0) + rows.lh; ++yy)
+            darkest = std::min<int>(darkest, At(image, x, yy) & 0xFF);
     EXPECT_GE(darkest, 100);
     EXPECT_LE(darkest, 160);
 
-    DRAWCONTEXT detail;
-    const wxImage room = DrawBlock(unit, 2, &detail);
-    SaveArtifact(room, "older_room");
-    EXPECT_GT(detail.nPageTop, 6 * detail.cy);
+    const Drawn room = DrawBlock(unit, 2);
+    SaveArtifact(room.image, "older_room");
+    // Header, four lines, an empty line, the heading, table and graph.
+    EXPECT_EQ(room.height, 7 * room.lh + 4 + 2 * (5 * room.lh / 2) + 7 * room.lh);
     // The hour in force (14:30) stays readable in the grey block: the cell
     // of hour 14 (second block, third column) has grey text.
-    const int cw = detail.cx, lh = detail.cy;
+    const int cw = room.cw, lh = room.lh;
     int labelWidth = 0;
     Draw(10, 10, [&](wxMemoryDC& dc) {
         for (const char* label : {"Hodina:", "Teplota:"})
             labelWidth = std::max(labelWidth, dc.GetTextExtent(wxString::FromUTF8(label)).GetWidth());
     });
-    const int profileTop = detail.y + 7 * lh + 4;  // four lines, an empty one, the heading
-    const int column = detail.x + 2 * cw + labelWidth + cw + 2 * 4 * cw;
+    const int profileTop = room.y + 7 * lh + 4;
+    const int column = room.x + 2 * cw + labelWidth + cw + 2 * 4 * cw;
     int cellDarkest = 255;
     for (int yy = profileTop + 5 * lh / 2 + 1; yy < profileTop + 5 * lh / 2 + lh - 1; ++yy)
         for (int xx = column - cw + 3; xx < column + 3 * cw - 3; ++xx)
-            cellDarkest = std::min<int>(cellDarkest, At(room, xx, yy) & 0xFF);
+            cellDarkest = std::min<int>(cellDarkest, At(room.image, xx, yy) & 0xFF);
     EXPECT_LE(cellDarkest, 160);
 }
 
-TEST_F(UnitDrawing, ConsumptionModeDrawsAColumnOfNumbers) {
+TEST_F(UnitDrawing, ConsumptionNumbersEndAtOneColumnInsideTheBlock) {
     CControlUnit unit;
     unit.m_wRoomCount = 2;
     unit.m_adwConsumption[0] = 123456;
-    DRAWCONTEXT ctx;
-    const wxImage image = DrawBlock(unit, 0, &ctx, nullptr, true);
-    SaveArtifact(image, "older_consumption");
-    const RowGeometry rows = Rows(ctx, true);
-    // No indicators: the row starts with the name's text.
-    EXPECT_EQ(At(image, rows.Box(0).x, rows.Box(0).y) == kRed, false);
+    const Drawn d = DrawBlock(unit, 0, nullptr, true);
+    SaveArtifact(d.image, "older_consumption");
+    const RowGeometry rows = Rows(d, true);
+    // The right edge of each row's ink: the numbers, right-aligned.
+    auto inkRight = [&](int row) {
+        int right = -1;
+        for (int yy = rows.Top(row); yy < rows.Top(row) + rows.lh; ++yy)
+            for (int x = 0; x < d.image.GetWidth(); ++x)
+                if ((At(d.image, x, yy) & 0xFF) < 128) right = std::max(right, x);
+        return right;
+    };
+    const int right0 = inkRight(0), right1 = inkRight(1);
+    EXPECT_NEAR(right0, right1, 2);
+    EXPECT_LE(right0, d.x + d.width);
+    EXPECT_GT(right0, d.x + d.width - d.cw);
 }
 
 TEST_F(UnitDrawing, ALockThatTimedOutGivesAnEmptyBlock) {
