@@ -2,6 +2,8 @@
 // drawn as a drawing pane's passes draw them.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
 #include <cstring>
 
 #include "testsupport/fake_unit_host.h"
@@ -119,6 +121,27 @@ TEST_F(UnitDrawing, GUnitRowsShowControlBoxesAndBarsAtTheirValues) {
     EXPECT_EQ(At(image, xOf(230) + 1, y1), kWhite);
     // The switch row has no bar.
     EXPECT_EQ(FindRight(image, left, rows.BarLine(3), kBlue), -1);
+}
+
+TEST_F(UnitDrawing, LevelPictureShowsTheStrongestLevelKind) {
+    CGControlUnit unit;
+    unit.m_wDeviceCount = 3;
+    // Device 0: telephone and overlay level running; device 1: an overlay
+    // level set up but not running; device 2: nothing.
+    unit.m_aaPhoneSlots[0][0] = 2;
+    unit.m_nPhoneFlags = 0x11;
+    unit.m_aaOverlaySlots[1][0] = 3;
+    unit.m_aaOverlaySlots[2][1] = 3;
+    unit.m_nOverlayFlags = 0x22 | 0x04;
+    const Drawn d = DrawBlock(unit, 0);
+    SaveArtifact(d.image, "g_levels");
+    const RowGeometry rows = Rows(d, true);
+    auto led = [&](int row) { return At(d.image, rows.Led(row).x, rows.Led(row).y); };
+    auto channels = [](COLORREF c) { return std::array<int, 3>{int(c & 0xFF), int((c >> 8) & 0xFF), int(c >> 16)}; };
+    const auto phone = channels(led(0)), setUp = channels(led(1)), off = channels(led(2));
+    EXPECT_TRUE(phone[0] > 150 && phone[1] < 100 && phone[2] > 150) << std::hex << led(0);  // magenta
+    EXPECT_TRUE(setUp[0] > 120 && setUp[1] > 110 && setUp[2] < 60) << std::hex << led(1);  // yellow
+    EXPECT_TRUE(std::abs(off[0] - off[1]) < 10 && std::abs(off[1] - off[2]) < 10) << std::hex << led(2);  // grey
 }
 
 TEST_F(UnitDrawing, GroupHeaderOnlyWithTheGroupRecord) {
