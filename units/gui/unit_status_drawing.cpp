@@ -7,7 +7,7 @@
 
 #include "units/draw_geometry.h"
 #include "units/gui/draw_context.h"
-#include "units/gui/draw_pieces.h"
+#include "units/gui/draw_elements.h"
 #include "units/gui/program_drawing.h"
 #include "units/status_snapshot.h"
 #include "units/status_text.h"

@@ -1,4 +1,4 @@
-// Shared pieces of the drawing tests: a white bitmap to draw on, pixel
+// Helpers of the drawing tests: a white bitmap to draw on, pixel
 // probes, the drawing context of a screen pass and the screenshot folder.
 #pragma once
 

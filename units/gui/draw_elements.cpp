@@ -1,4 +1,4 @@
-#include "units/gui/draw_pieces.h"
+#include "units/gui/draw_elements.h"
 
 #include <wx/dc.h>
 
@@ -36,7 +36,7 @@ bool g_bStateBitmapsLoaded = false;
 // The range ends and values as the bar and the gauge write them.
 wxString DegreeText(int tenths) { return Wx(platform::FormatNumberG(tenths * 0.1) + "°"); }
 
-// Keeps what a piece changes on the device context and puts it back.
+// Keeps what an element changes on the device context and puts it back.
 class DcState {
 public:
     explicit DcState(wxDC& dc)

@@ -1,4 +1,4 @@
-// The small graphic pieces of the unit drawings: the level state indicator,
+// The small graphic elements of the unit drawings: the level state indicator,
 // the framed colour box, a text on a circle, and the horizontal temperature
 // bar and round temperature gauge. Values are tenths of a degree; the bar
 // and the gauge take the range of the device they show (StatusRange).

@@ -1,11 +1,11 @@
-// The graphic pieces of the unit drawings and the program graph, drawn into
+// The graphic elements of the unit drawings and the program graph, drawn into
 // bitmaps and probed where a wrong formula would show.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "units/draw_geometry.h"
-#include "units/gui/draw_pieces.h"
+#include "units/gui/draw_elements.h"
 #include "units/gui/program_drawing.h"
 #include "units/gui/tests/drawing_test_support.h"
 
