@@ -31,6 +31,23 @@ NETHEAD ReadNetHead(const BYTE in[kNetHeadSize]) {
     return h;
 }
 
+DWORD NetMessageLengthLimit(WORD type) {
+    constexpr DWORD text = 2 + 0xFFFF;  // a counted string
+    switch (type) {
+    case NETMSG_CONFIGURATIONS:
+    case NETMSG_FILE_LISTS:
+    case NETMSG_FILE_DATA:
+    case NETMSG_DOC_SECTION: return kMaxNetMessage;
+    case NETMSG_FILE_REQUEST: return 3 * text + 1;
+    case NETMSG_DELETE_FILE: return 2 + text + 2 + 2;
+    case NETMSG_ADMIN_PASSWORD: return text;
+    case NETMSG_EVENT: return text + 3 * 2;
+    case NETMSG_OPEN_REQUEST: return 2 * text;
+    case NETMSG_WRITE_ALL: return 1 + 2 * text;
+    default: return 0;
+    }
+}
+
 WORD NetClientSlotsFromSetting(double value) {
     if (!(value >= 1.0)) return 0;  // also not-a-number
     if (value >= kMaxClientSlots) return kMaxClientSlots;
@@ -342,9 +359,19 @@ void CNetConnection::OnRead(int error) {
         m_nRecvSequence = head.nSequence;
         m_nRecvType = head.nType;
         if (head.nLength == 0 && head.nType == NETMSG_KEEPALIVE) return;
-        // A head of no data or of more than any message carries is refused
+        // A type that no message has (a keep-alive that carries data among
+        // them) would hand bytes to the application under a type nobody
+        // reads: the peer is not one of ours, or the stream is out of step.
+        if (NetMessageLengthLimit(head.nType) == 0) {
+            NetLogText(m_nIndex, "OnRead() - message type -> Restart()");
+            ResetReceive();
+            lock.unlock();
+            Restart();
+            return;
+        }
+        // A head of no data or of more than its type carries is refused
         // before a buffer is grown for it.
-        bool grown = head.nLength != 0 && head.nLength <= kMaxNetMessage;
+        bool grown = head.nLength != 0 && head.nLength <= NetMessageLengthLimit(head.nType);
         if (grown) {
             try {
                 m_recvBuffer.resize(head.nLength);
