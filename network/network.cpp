@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -119,7 +120,7 @@ void CNetConnection::ResetReceive() {
     m_nHeadTime = 0;
     m_nRecvType = 0;
     m_nHeadBytes = 0;
-    std::vector<BYTE>().swap(m_recvBuffer);
+    m_recvBuffer.reset();
 }
 
 void CNetConnection::ConnInit(WORD pendingBits) {
@@ -374,7 +375,9 @@ void CNetConnection::OnRead(int error) {
         bool grown = head.nLength != 0 && head.nLength <= NetMessageLengthLimit(head.nType);
         if (grown) {
             try {
-                m_recvBuffer.resize(head.nLength);
+                // Not cleared: every byte is received before it is read, and
+                // pages are taken only as the data arrives.
+                m_recvBuffer = std::make_unique_for_overwrite<BYTE[]>(head.nLength);
             } catch (const std::bad_alloc&) {
                 grown = false;
             }
@@ -392,7 +395,7 @@ void CNetConnection::OnRead(int error) {
     if (left == 0) return;
 
     const DWORD want = std::min(m_nExpected - m_nReceived, left);
-    const ssize_t n = ::recv(fd, m_recvBuffer.data() + m_nReceived, want, MSG_DONTWAIT);
+    const ssize_t n = ::recv(fd, m_recvBuffer.get() + m_nReceived, want, MSG_DONTWAIT);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
     if (n <= 0) {
         NetLogError(m_nIndex, static_cast<DWORD>(n < 0 ? errno : ECONNRESET), "OnRead() - recv data");
@@ -405,13 +408,13 @@ void CNetConnection::OnRead(int error) {
 
     // Complete: take the message out of the receive state and hand it over
     // without holding the lock, so that nobody waits on the user's thread.
-    std::vector<BYTE> data;
-    data.swap(m_recvBuffer);
+    const std::unique_ptr<BYTE[]> data = std::move(m_recvBuffer);
+    const DWORD length = m_nExpected;
     const WORD type = m_nRecvType;
     m_nExpected = 0;
     m_nReceived = 0;
     lock.unlock();
-    CByteStream stream(data.data(), static_cast<UINT>(data.size()), FALSE);
+    CByteStream stream(data.get(), static_cast<UINT>(length), FALSE);
     CallUi(false, type, &stream);
 }
 

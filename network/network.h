@@ -155,7 +155,7 @@ private:
     DWORD m_nExpected = 0;
     DWORD m_nReceived = 0;
     DWORD m_nHeadTime = 0;
-    std::vector<BYTE> m_recvBuffer;
+    std::unique_ptr<BYTE[]> m_recvBuffer;  // m_nExpected bytes
     BYTE m_head[kNetHeadSize] = {};
     DWORD m_nHeadBytes = 0;  // bytes of a head that arrived in pieces
     std::recursive_timed_mutex m_recvLock;
