@@ -30,6 +30,7 @@
 #include "config/kavrel_set_doc.h"
 #include "foundation/settings/settings.h"
 #include "fuzz/net_message_readers.h"
+#include "fuzz/fail.h"
 #include "fuzz/set_doc_bytes.h"
 #include "platform/program_folder.h"
 #include "shell/app.h"
@@ -47,10 +48,7 @@ namespace {
 constexpr WORD kConnections = 2;
 constexpr int kMostSections = 32;
 
-[[noreturn]] void Fail(const char* what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
+using fuzzcheck::Fail;
 
 // The set documents of the program, answering their message boxes at once
 // as a user pressing the default button would.

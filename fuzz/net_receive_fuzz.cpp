@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "fuzz/fail.h"
 #include "fuzz/net_message_readers.h"
 #include "network/network.h"
 #include "platform/program_folder.h"
@@ -197,23 +198,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Connection conn(client ? &nets->client : &nets->server, 0);
         conn.SetServerAddress(nets->quietServer);
         if (!conn.Attach(ends[0], FD_READ | FD_WRITE | FD_CLOSE)) std::abort();
-        if (!host.ServeUntil([&] { return conn.Started(); })) std::abort();
+        if (!host.ServeUntil([&] { return conn.Started(); })) fuzzcheck::Fail("the connection did not start");
         const int peer = ends[1];
         size_t at = 0;
         for (size_t i = 0; at < length && !conn.Ended(); ++i) {
             const size_t piece = std::min(PieceSize(sizes[i % pieceCount]), length - at);
             if (::send(peer, bytes + at, piece, MSG_NOSIGNAL) != static_cast<ssize_t>(piece)) break;
             at += piece;
-            if (!host.ServeUntil([&] { return Unread(peer) == 0 || conn.Ended(); })) std::abort();
+            if (!host.ServeUntil([&] { return Unread(peer) == 0 || conn.Ended(); }))
+                fuzzcheck::Fail("the connection stopped reading");
         }
         ::shutdown(peer, SHUT_WR);
-        if (!host.ServeUntil([&] { return conn.Ended(); })) std::abort();
+        if (!host.ServeUntil([&] { return conn.Ended(); })) fuzzcheck::Fail("the connection did not end at the close");
         ::close(peer);
     }
-    if (host.m_received != MessagesIn(bytes, length)) {
-        std::fprintf(stderr, "received %zu messages, the bytes hold %zu\n", host.m_received.size(),
-                     MessagesIn(bytes, length).size());
-        std::abort();
-    }
+    if (host.m_received != MessagesIn(bytes, length))
+        fuzzcheck::Fail("what reached the application is not what the bytes hold");
     return 0;
 }

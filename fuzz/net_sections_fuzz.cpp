@@ -15,6 +15,7 @@
 
 #include "config/g_kavrel_set_doc.h"
 #include "config/kavrel_set_doc.h"
+#include "fuzz/fail.h"
 #include "fuzz/set_doc_bytes.h"
 #include "testsupport/fake_unit_host.h"
 
@@ -25,10 +26,7 @@ constexpr WORD kConnections = 2;
 // those of its units.
 constexpr int kMostSections = 64;
 
-[[noreturn]] void Fail(const char* what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
+using fuzzcheck::Fail;
 
 // The set both copies start from: two units, a group and a program.
 template <typename Doc, typename Unit>
