@@ -1,15 +1,15 @@
 // The receive path of a network connection, as a server slot and as a
 // client connection get a peer's bytes: the input is written to a real
-// socket in pieces whose sizes it chooses, and every piece is read before
+// socket in writes whose sizes it chooses, and every write is read before
 // the next one is written, so that heads and bodies arrive split as chosen.
 // What reaches the application must be exactly the messages the bytes hold,
 // up to the first head that does not fit (its length or type), after which
 // the connection is closed; each message is then read by its type's reader.
 //
 // Input: byte 0 bit 0 the role (set: a client connection); byte 1 the number
-// of piece sizes (1..8), then one byte per size (below 0x80: 1..128 bytes,
+// of write sizes (1..8), then one byte per size (below 0x80: 1..128 bytes,
 // else multiples of 256 up to 32 KiB); the rest is what the peer sends, in
-// pieces of those sizes taken in turn.
+// writes of those sizes taken in turn.
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -137,7 +137,7 @@ int Unread(int fd) {
     return queued;
 }
 
-size_t PieceSize(BYTE code) { return code < 0x80 ? size_t{code} + 1 : (size_t{code} - 0x7F) * 256; }
+size_t WriteSize(BYTE code) { return code < 0x80 ? size_t{code} + 1 : (size_t{code} - 0x7F) * 256; }
 
 struct Networks {
     ReceivingHost serverHost, clientHost;
@@ -183,11 +183,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Networks* nets = new Networks;
     if (size < 2) return 0;
     const bool client = data[0] & 1;
-    const size_t pieceCount = (data[1] & 7) + 1;
-    if (size < 2 + pieceCount) return 0;
+    const size_t sizeCount = (data[1] & 7) + 1;
+    if (size < 2 + sizeCount) return 0;
     const BYTE* sizes = data + 2;
-    const BYTE* bytes = data + 2 + pieceCount;
-    const size_t length = size - 2 - pieceCount;
+    const BYTE* bytes = data + 2 + sizeCount;
+    const size_t length = size - 2 - sizeCount;
 
     ReceivingHost& host = client ? nets->clientHost : nets->serverHost;
     host.m_received.clear();
@@ -202,9 +202,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int peer = ends[1];
         size_t at = 0;
         for (size_t i = 0; at < length && !conn.Ended(); ++i) {
-            const size_t piece = std::min(PieceSize(sizes[i % pieceCount]), length - at);
-            if (::send(peer, bytes + at, piece, MSG_NOSIGNAL) != static_cast<ssize_t>(piece)) break;
-            at += piece;
+            const size_t chunk = std::min(WriteSize(sizes[i % sizeCount]), length - at);
+            if (::send(peer, bytes + at, chunk, MSG_NOSIGNAL) != static_cast<ssize_t>(chunk)) break;
+            at += chunk;
             if (!host.ServeUntil([&] { return Unread(peer) == 0 || conn.Ended(); }))
                 fuzzcheck::Fail("the connection stopped reading");
         }
