@@ -4,57 +4,20 @@
 // to the same bytes.
 #include <cstddef>
 #include <cstdint>
-#include <new>
-#include <string>
 #include <vector>
 
-#include "config/doc_host.h"
 #include "config/g_kavrel_set_doc.h"
 #include "config/kavrel_set_doc.h"
-#include "foundation/archive.h"
-#include "foundation/byte_stream.h"
-#include "foundation/exceptions.h"
-#include "foundation/memory_file.h"
+#include "fuzz/set_doc_bytes.h"
 
 namespace {
 
-struct QuietHost : IDocHost {
-    int MessageBox(UINT, UINT, UINT, UINT, const std::string&) override { return IDOK; }
-    void UpdateAllViews(DWORD) override {}
-    void PostDocChanged(WORD) override {}
-    void PostLinkDown(DWORD, DWORD) override {}
-};
-
-// Loads bytes into the document; false when they do not read as a set.
-bool Load(CUnitSetDocBase& doc, std::vector<BYTE> bytes) {
-    CByteStream stream(bytes.data(), static_cast<UINT>(bytes.size()), FALSE);
-    CMemoryFile file(&stream);
-    file.SetFileName("fuzz.set");
-    CArchive ar(&file, CArchive::load);
-    try {
-        doc.Serialize(ar);
-    } catch (const CException&) {
-        return false;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
-}
-
-std::vector<BYTE> Store(CUnitSetDocBase& doc) {
-    CByteStream stream(TRUE, FALSE, 4096);
-    {
-        CMemoryFile file(&stream);
-        CArchive ar(&file, CArchive::store);
-        doc.Serialize(ar);
-        ar.Flush();
-    }
-    return std::vector<BYTE>(stream.GetBuffer(), stream.GetBuffer() + stream.GetLength());
-}
+using fuzzset::Load;
+using fuzzset::Store;
 
 template <typename Doc>
 void RoundTrip(const std::vector<BYTE>& input) {
-    QuietHost host;
+    fuzzset::QuietHost host;
     Doc doc(&host);
     if (!Load(doc, input)) return;
     const std::vector<BYTE> written = Store(doc);

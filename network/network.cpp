@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -29,6 +30,23 @@ NETHEAD ReadNetHead(const BYTE in[kNetHeadSize]) {
     h.nSequence = static_cast<WORD>(in[4] | in[5] << 8);
     h.nType = static_cast<WORD>(in[6] | in[7] << 8);
     return h;
+}
+
+DWORD NetMessageLengthLimit(WORD type) {
+    constexpr DWORD text = 2 + 0xFFFF;  // a counted string
+    switch (type) {
+    case NETMSG_CONFIGURATIONS:
+    case NETMSG_FILE_LISTS:
+    case NETMSG_FILE_DATA:
+    case NETMSG_DOC_SECTION: return kMaxNetMessage;
+    case NETMSG_FILE_REQUEST: return 3 * text + 1;
+    case NETMSG_DELETE_FILE: return 2 + text + 2 + 2;
+    case NETMSG_ADMIN_PASSWORD: return text;
+    case NETMSG_EVENT: return text + 3 * 2;
+    case NETMSG_OPEN_REQUEST: return 2 * text;
+    case NETMSG_WRITE_ALL: return 1 + 2 * text;
+    default: return 0;
+    }
 }
 
 WORD NetClientSlotsFromSetting(double value) {
@@ -102,7 +120,7 @@ void CNetConnection::ResetReceive() {
     m_nHeadTime = 0;
     m_nRecvType = 0;
     m_nHeadBytes = 0;
-    std::vector<BYTE>().swap(m_recvBuffer);
+    m_recvBuffer.reset();
 }
 
 void CNetConnection::ConnInit(WORD pendingBits) {
@@ -342,12 +360,24 @@ void CNetConnection::OnRead(int error) {
         m_nRecvSequence = head.nSequence;
         m_nRecvType = head.nType;
         if (head.nLength == 0 && head.nType == NETMSG_KEEPALIVE) return;
-        // A head of no data or of more than any message carries is refused
+        // A type that no message has (a keep-alive that carries data among
+        // them) would hand bytes to the application under a type nobody
+        // reads: the peer is not one of ours, or the stream is out of step.
+        if (NetMessageLengthLimit(head.nType) == 0) {
+            NetLogText(m_nIndex, "OnRead() - message type -> Restart()");
+            ResetReceive();
+            lock.unlock();
+            Restart();
+            return;
+        }
+        // A head of no data or of more than its type carries is refused
         // before a buffer is grown for it.
-        bool grown = head.nLength != 0 && head.nLength <= kMaxNetMessage;
+        bool grown = head.nLength != 0 && head.nLength <= NetMessageLengthLimit(head.nType);
         if (grown) {
             try {
-                m_recvBuffer.resize(head.nLength);
+                // Not cleared: every byte is received before it is read, and
+                // pages are taken only as the data arrives.
+                m_recvBuffer = std::make_unique_for_overwrite<BYTE[]>(head.nLength);
             } catch (const std::bad_alloc&) {
                 grown = false;
             }
@@ -365,7 +395,7 @@ void CNetConnection::OnRead(int error) {
     if (left == 0) return;
 
     const DWORD want = std::min(m_nExpected - m_nReceived, left);
-    const ssize_t n = ::recv(fd, m_recvBuffer.data() + m_nReceived, want, MSG_DONTWAIT);
+    const ssize_t n = ::recv(fd, m_recvBuffer.get() + m_nReceived, want, MSG_DONTWAIT);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
     if (n <= 0) {
         NetLogError(m_nIndex, static_cast<DWORD>(n < 0 ? errno : ECONNRESET), "OnRead() - recv data");
@@ -378,13 +408,13 @@ void CNetConnection::OnRead(int error) {
 
     // Complete: take the message out of the receive state and hand it over
     // without holding the lock, so that nobody waits on the user's thread.
-    std::vector<BYTE> data;
-    data.swap(m_recvBuffer);
+    const std::unique_ptr<BYTE[]> data = std::move(m_recvBuffer);
+    const DWORD length = m_nExpected;
     const WORD type = m_nRecvType;
     m_nExpected = 0;
     m_nReceived = 0;
     lock.unlock();
-    CByteStream stream(data.data(), static_cast<UINT>(data.size()), FALSE);
+    CByteStream stream(data.get(), static_cast<UINT>(length), FALSE);
     CallUi(false, type, &stream);
 }
 

@@ -67,6 +67,10 @@ inline constexpr DWORD kNetChunkSize = 16384;
 // connection rather than growing the buffer.
 inline constexpr DWORD kMaxNetMessage = 64u * 1024 * 1024;
 inline constexpr WORD kMaxClientSlots = 64;
+// The most data a message of the type can carry: its layout's largest for
+// the messages of a few fields, the cap for those of documents and files;
+// 0 for a type that no message has.
+DWORD NetMessageLengthLimit(WORD type);
 
 // Text shown when a client cannot reach its server.
 inline constexpr unsigned IDS_NET_CONNECT_FAILED = 58212;
@@ -151,7 +155,7 @@ private:
     DWORD m_nExpected = 0;
     DWORD m_nReceived = 0;
     DWORD m_nHeadTime = 0;
-    std::vector<BYTE> m_recvBuffer;
+    std::unique_ptr<BYTE[]> m_recvBuffer;  // m_nExpected bytes
     BYTE m_head[kNetHeadSize] = {};
     DWORD m_nHeadBytes = 0;  // bytes of a head that arrived in pieces
     std::recursive_timed_mutex m_recvLock;

@@ -16,11 +16,22 @@ targets() {
     for f in build-fuzz/fuzz/*_fuzz; do basename "$f" _fuzz; done
 }
 
+# Runs a target; those whose documents need a display get an Xvfb server of
+# their own.
+fuzz() {
+    local name=$1
+    shift
+    case "$name" in
+        net_handlers) tools/with-xvfb.sh "build-fuzz/fuzz/${name}_fuzz" "$@" ;;
+        *) "build-fuzz/fuzz/${name}_fuzz" "$@" ;;
+    esac
+}
+
 case "${1:-}" in
     once)
         for name in $(targets); do
             echo "== $name"
-            "build-fuzz/fuzz/${name}_fuzz" -runs=0 "fuzz/corpus/$name"
+            fuzz "$name" -runs=0 "fuzz/corpus/$name"
         done
         ;;
     run)
@@ -31,7 +42,7 @@ case "${1:-}" in
         for name in "${names[@]}"; do
             mkdir -p "fuzz/crashes/$name"
             echo "== $name for ${seconds} s"
-            "build-fuzz/fuzz/${name}_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
+            fuzz "$name" -max_total_time="$seconds" -print_final_stats=1 \
                 -artifact_prefix="fuzz/crashes/$name/" "fuzz/corpus/$name"
         done
         ;;

@@ -354,6 +354,40 @@ TEST_F(NetworkTest, OversizedHeadClosesTheConnection) {
     EXPECT_EQ(host.ReceivedCount(), 0u);
 }
 
+TEST_F(NetworkTest, HeadThatDoesNotFitItsTypeClosesTheConnection) {
+    // A head of type 0x0700 with 42 bytes (as a fuzzer sent it), a keep-alive
+    // that carries data, and an event longer than its fields can be.
+    const struct {
+        std::string bytes;
+        const char* log;
+    } cases[] = {
+        {std::string("\x2a\x00\x00\x00\x00\x00\x00\x07", kNetHeadSize) + std::string(42, 'x'),
+         "00: OnRead() - message type -> Restart()\r\n"},
+        {HeadBytes(3, 1, NETMSG_KEEPALIVE) + "abc", "00: OnRead() - message type -> Restart()\r\n"},
+        {HeadBytes(2 + 0xFFFF + 6 + 1, 1, NETMSG_EVENT), "00: OnRead() - realloc()\r\n"},
+    };
+    FakeHost host;
+    CNetwork net(&host);
+    NetSettings s = ServerSettings(1);
+    ASSERT_TRUE(net.Open(&s));
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(n);
+        const std::string before = ReadLog();
+        const int fd = nettest::RawConnect(net.GetListenPort());
+        ASSERT_TRUE(nettest::WriteAll(fd, c.bytes.data(), c.bytes.size()));
+        EXPECT_TRUE(nettest::PeerClosed(fd));
+        close(fd);
+        // The slot is free again before the next peer comes.
+        ASSERT_TRUE(WaitFor([&] { return CountOf(ReadLog(), "00: Terminate") == n + 1; }));
+        EXPECT_EQ(CountOf(ReadLog(), c.log), CountOf(before, c.log) + 1);
+        ++n;
+    }
+    EXPECT_EQ(host.ReceivedCount(), 0u);
+    EXPECT_EQ(NetMessageLengthLimit(NETMSG_EVENT), 2u + 0xFFFF + 6);
+    EXPECT_EQ(NetMessageLengthLimit(NETMSG_FILE_DATA), kMaxNetMessage);
+}
+
 TEST_F(NetworkTest, ClientAndServerExchangeAndClientReconnectsAfterServerRestart) {
     FakeHost serverHost, clientHost;
     auto server = std::make_unique<CNetwork>(&serverHost);
