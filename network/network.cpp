@@ -415,7 +415,10 @@ void CNetConnection::OnRead(int error) {
     m_nReceived = 0;
     lock.unlock();
     CByteStream stream(data.get(), static_cast<UINT>(length), FALSE);
-    CallUi(false, type, &stream);
+    if (CallUi(false, type, &stream) == kNetMessageMalformed) {
+        NetLogText(m_nIndex, "OnRead() - malformed message -> Restart()");
+        Restart();
+    }
 }
 
 void CNetConnection::OnClose(int error) {

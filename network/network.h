@@ -90,13 +90,18 @@ struct NetSettings {
 // and clamped to 0..kMaxClientSlots; not-a-number gives 0.
 WORD NetClientSlotsFromSetting(double value);
 
+// What HandleNetMessage returns for a message whose body does not fit its
+// type: the connection it came on is closed, as for a head that does not.
+inline constexpr int kNetMessageMalformed = -1;
+
 // The application side of the network.
 class INetHost {
 public:
     virtual ~INetHost() = default;
     // Queues a task to the user-interface thread and returns at once.
     virtual void QueueToUiThread(std::function<void()> task) = 0;
-    // Run on the user-interface thread while the socket thread waits.
+    // Run on the user-interface thread while the socket thread waits;
+    // kNetMessageMalformed when the message did not read as its type.
     virtual int HandleNetMessage(WORD connection, DWORD type, CByteStream* stream) = 0;
     virtual BOOL ComposeNetMessage(WORD connection, DWORD type, CByteStream* stream) = 0;
     // Called on socket threads; must not wait for the user-interface thread.

@@ -181,6 +181,7 @@ int CNetSharing::HandleNetMessage(WORD connection, DWORD type, CByteStream* stre
         LogRefused(connection, "message type " + std::to_string(type) + (server ? " from a client" : " from the server"));
         return 0;
     }
+    m_bMalformed = false;
     try {
         switch (type) {
         case NETMSG_CONFIGURATIONS: ReadOpenConfigurations(stream); break;
@@ -196,11 +197,16 @@ int CNetSharing::HandleNetMessage(WORD connection, DWORD type, CByteStream* stre
         default: break;
         }
     } catch (const CException&) {
-        LogRefused(connection, "malformed message type " + std::to_string(type));
+        RefuseMalformed(connection, "malformed message type " + std::to_string(type));
     } catch (const std::bad_alloc&) {
-        LogRefused(connection, "message type " + std::to_string(type) + " too large");
+        RefuseMalformed(connection, "message type " + std::to_string(type) + " too large");
     }
-    return 0;
+    return m_bMalformed ? kNetMessageMalformed : 0;
+}
+
+void CNetSharing::RefuseMalformed(WORD connection, const std::string& what) {
+    LogRefused(connection, what);
+    m_bMalformed = true;
 }
 
 // ---------------------------------------------------------------------------
@@ -299,7 +305,7 @@ bool CNetSharing::LoadSetFromBytes(CSetDocAdapter* set, const std::string& path,
 void CNetSharing::ReadOpenConfigurations(CByteStream* stream) {
     std::vector<netmsg::ConfigurationRecord> records;
     if (!netmsg::ReadConfigurations(*stream, &records)) {
-        LogRefused(0, "configurations message with a bad record");
+        RefuseMalformed(0, "configurations message with a bad record");
         return;
     }
     for (const auto& record : records) {
@@ -321,13 +327,13 @@ void CNetSharing::ReadOpenConfigurations(CByteStream* stream) {
 }
 
 void CNetSharing::ReadDataFileLists(CByteStream* stream) {
-    if (!netmsg::ReadDataFileLists(*stream, &m_host.DataFiles())) LogRefused(0, "data-file lists with a bad count");
+    if (!netmsg::ReadDataFileLists(*stream, &m_host.DataFiles())) RefuseMalformed(0, "data-file lists with a bad count");
     m_host.BroadcastReload();
 }
 
 void CNetSharing::SendRequestedFile(WORD connection, CByteStream* stream) {
     netmsg::FileRequest request;
-    if (!netmsg::ReadFileRequest(*stream, &request)) return;
+    if (!netmsg::ReadFileRequest(*stream, &request)) return RefuseMalformed(connection, "file request");
     std::vector<BYTE> content;
     std::string full;
     bool allowed = netmsg::IsListedDataFile(m_host.DataFiles(), m_host.DataFolder(), request.path);
@@ -350,8 +356,7 @@ void CNetSharing::SendRequestedFile(WORD connection, CByteStream* stream) {
 void CNetSharing::ReceiveFile(CByteStream* stream) {
     netmsg::FileReply reply;
     if (!netmsg::ReadFileReply(*stream, &reply)) {
-        LogRefused(0, "file reply with a bad length");
-        return;
+        return RefuseMalformed(0, "file reply with a bad length");
     }
     if (reply.content.empty()) return;
     wxDocTemplate* t = TemplateOfKind(Docs(), reply.request.kind);
@@ -394,7 +399,7 @@ void CNetSharing::ReceiveFile(CByteStream* stream) {
 
 void CNetSharing::OnNetDeleteFile(WORD connection, CByteStream* stream) {
     netmsg::DeleteRequest request;
-    if (!netmsg::ReadDeleteRequest(*stream, &request)) return;
+    if (!netmsg::ReadDeleteRequest(*stream, &request)) return RefuseMalformed(connection, "delete request");
     if (!netmsg::IsSafeConfigName(request.name) ||
         !netmsg::FindListedFile(m_host.DataFiles(), request.kind, request.name, request.year, request.month)) {
         LogRefused(connection, "delete request for " + request.name);
@@ -405,7 +410,7 @@ void CNetSharing::OnNetDeleteFile(WORD connection, CByteStream* stream) {
 
 void CNetSharing::ReadDocumentChange(WORD connection, CByteStream* stream) {
     std::string path, kind;
-    if (!netmsg::ReadSectionHead(*stream, &path, &kind)) return;
+    if (!netmsg::ReadSectionHead(*stream, &path, &kind)) return RefuseMalformed(connection, "section head");
     CSetDocAdapter* set = FindOpenSet(path, kind);
     if (!set) return;
     CMemoryFile file(stream);
@@ -418,7 +423,7 @@ void CNetSharing::ReadDocumentChange(WORD connection, CByteStream* stream) {
 
 void CNetSharing::ReadAdminPassword(WORD connection, CByteStream* stream) {
     std::string hash;
-    if (!netmsg::ReadPassword(*stream, &hash)) return;
+    if (!netmsg::ReadPassword(*stream, &hash)) return RefuseMalformed(connection, "administrator password");
     // Only a salted hash is ever taken: a peer that sent a password in the
     // clear would otherwise have it stored and passed on.
     if (!hash.empty() && !settings::IsPasswordHash(hash)) {
@@ -432,7 +437,7 @@ void CNetSharing::ReadAdminPassword(WORD connection, CByteStream* stream) {
 
 void CNetSharing::OnNetEvent(WORD connection, CByteStream* stream) {
     netmsg::EventMessage event;
-    if (!netmsg::ReadEvent(*stream, &event)) return;
+    if (!netmsg::ReadEvent(*stream, &event)) return RefuseMalformed(connection, "event");
     bool open = false;
     if (netmsg::IsSafeConfigName(event.name))
         for (CSetDocAdapter* set : OpenSets())
@@ -446,7 +451,7 @@ void CNetSharing::OnNetEvent(WORD connection, CByteStream* stream) {
 
 void CNetSharing::OnNetOpenFile(WORD connection, CByteStream* stream) {
     netmsg::DocumentRef ref;
-    if (!netmsg::ReadOpenRequest(*stream, &ref)) return;
+    if (!netmsg::ReadOpenRequest(*stream, &ref)) return RefuseMalformed(connection, "open request");
     if (!IsSetKind(ref.kind) ||
         !netmsg::IsOpenableConfiguration(ref.path, platform::ProgramFolder(), m_host.DataFolder(), RecentFiles())) {
         LogRefused(connection, "open request for " + ref.path);
@@ -457,7 +462,7 @@ void CNetSharing::OnNetOpenFile(WORD connection, CByteStream* stream) {
 
 void CNetSharing::OnNetWriteAll(CByteStream* stream) {
     netmsg::DocumentRef ref;
-    if (!netmsg::ReadWriteAll(*stream, &ref)) return;
+    if (!netmsg::ReadWriteAll(*stream, &ref)) return RefuseMalformed(0, "write-all request");
     CSetDocAdapter* set = FindOpenSet(ref.path, ref.kind);
     if (set && dynamic_cast<CGKavrelSetDoc*>(&set->Core())) set->Core().WriteAllUnits();
 }

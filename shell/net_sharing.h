@@ -91,9 +91,13 @@ private:
     void OnNetEvent(WORD connection, CByteStream* stream);
     void OnNetOpenFile(WORD connection, CByteStream* stream);
     void OnNetWriteAll(CByteStream* stream);
+    // Logs a message that does not read as its type; the connection it came
+    // on is then closed.
+    void RefuseMalformed(WORD connection, const std::string& what);
     // Loads a configuration from its file bytes into the document.
     bool LoadSetFromBytes(CSetDocAdapter* set, const std::string& path, const BYTE* data, UINT length);
 
     INetSharingHost& m_host;
     std::unique_ptr<CNetwork> m_pNet;
+    bool m_bMalformed = false;  // the message being handled did not read
 };

@@ -170,7 +170,7 @@ std::vector<BYTE> CutConfigurationsMessage() {
 
 }  // namespace
 
-TEST(NetworkPrograms, AClientRefusesACutConfigurationsMessageWhole) {
+TEST(NetworkPrograms, AClientRefusesACutConfigurationsMessageWholeAndClosesItsConnection) {
     const WORD port = FreePort();
     Installation client;
     TestPeer server;
@@ -187,6 +187,9 @@ TEST(NetworkPrograms, AClientRefusesACutConfigurationsMessageWhole) {
         [&] { return client.NetLog().find("Refused: configurations message with a bad record") != std::string::npos; },
         30000))
         << client.NetLog();
+    // The connection that carried it is closed, and the client comes back.
+    EXPECT_TRUE(WaitFor([&] { return server.connected.load() > 1; }, 60000)) << client.NetLog();
+    EXPECT_NE(client.NetLog().find("malformed message -> Restart()"), std::string::npos) << client.NetLog();
     // Still running: it ends by itself when asked to.
     EXPECT_TRUE(client.Stop());
 }
