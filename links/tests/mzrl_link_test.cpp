@@ -15,6 +15,7 @@
 #include "platform/thread.h"
 #include "testsupport/pty_peer.h"
 #include "testsupport/sim_mzrl_unit.h"
+#include "testsupport/test_clock.h"
 
 using testsupport::Bytes;
 using testsupport::CSimMzrlBus;
@@ -621,4 +622,46 @@ TEST(MzrlLink, FramesWaitForCtsAtMostHalfTheReplyTimeout) {
     t.link.Close();
     // (The link counts in whole milliseconds of its tick.)
     EXPECT_GE(*firstWrite() - opened, std::chrono::milliseconds(190));
+}
+
+TEST(MzrlLink, TheWaitForTheUnitsLineEndsAtHalfTheReplyTimeoutOnTheClock) {
+    // The link's tick stands still unless the test moves it, so that the
+    // wait's end is seen from both sides whatever the machine's load.
+    const struct {
+        const char* line;
+        bool cts, dsr;
+    } cases[] = {{"CTS", true, false}, {"DSR", false, true}, {"both", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        testsupport::TestClock clock(platform::MakeSystemTime(2026, 3, 2, 10, 0, 30));
+        LinkToOneUnit t;
+        auto log = std::make_shared<FakePort::Log>();
+        log->cts = !c.cts;
+        log->dsr = !c.dsr;
+        t.link.SetPortConnector([&](const MzrlLinkSettings&) { return LinkPort{std::make_unique<FakePort>(log)}; });
+        MzrlLinkSettings s = Settings("unused", &t.owner);
+        s.waitCts = c.cts;
+        s.waitDsr = c.dsr;
+        s.replyTimeout = 400;
+        auto writes = [&] {
+            std::lock_guard<std::mutex> l(log->mutex);
+            int n = 0;
+            for (const auto& call : log->calls) n += call.kind == FakePort::Call::Write;
+            return n;
+        };
+        // The link has seen the clock after it was moved once it looked at
+        // the line twice more.
+        auto settle = [&] {
+            const int seen = log->lineQueries.load();
+            return t.owner.WaitFor([&] { return log->lineQueries.load() >= seen + 2; });
+        };
+        ASSERT_NE(t.link.Open(&s), 0u);
+        ASSERT_TRUE(t.owner.WaitFor([&] { return log->lineQueries.load() > 0; }));
+        clock.AdvanceMs(199);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(writes(), 0);
+        clock.AdvanceMs(1);
+        EXPECT_TRUE(t.owner.WaitFor([&] { return writes() == 1; }));
+        t.link.Close();
+    }
 }
