@@ -649,11 +649,11 @@ TEST(MzrlLink, TheWaitForTheUnitsLineEndsAtHalfTheReplyTimeoutOnTheClock) {
             for (const auto& call : log->calls) n += call.kind == FakePort::Call::Write;
             return n;
         };
-        // The link has seen the clock after it was moved once it looked at
-        // the line twice more.
+        // The link has compared the moved clock with the wait's end, and
+        // waited on, once it looked at the line three times more.
         auto settle = [&] {
             const int seen = log->lineQueries.load();
-            return t.owner.WaitFor([&] { return log->lineQueries.load() >= seen + 2; });
+            return t.owner.WaitFor([&] { return log->lineQueries.load() >= seen + 3; });
         };
         ASSERT_NE(t.link.Open(&s), 0u);
         ASSERT_TRUE(t.owner.WaitFor([&] { return log->lineQueries.load() > 0; }));
