@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "network/tests/test_util.h"
+#include "testsupport/test_clock.h"
 
 namespace {
 
@@ -56,6 +57,12 @@ public:
         std::lock_guard g(lock_);
         ++composeCalls_;
         return composer ? composer(connection, type, s) : FALSE;
+    }
+    // How often a connection asked for a message to send: once per time-out
+    // tick of a connected peer.
+    int ComposeCalls() {
+        std::lock_guard g(lock_);
+        return composeCalls_;
     }
     void NotifyClientConnected(WORD index) override {
         std::lock_guard g(lock_);
@@ -444,6 +451,35 @@ TEST_F(NetworkTest, SilentServerIsDroppedAfterTheDeadPeerTime) {
     client.Close();
     close(first);
     close(second);
+    close(l);
+}
+
+TEST_F(NetworkTest, ASilentServerIsDroppedExactlyAfterTheDeadPeerTimeOnTheClock) {
+    testsupport::TestClock clock(platform::MakeSystemTime(2026, 12, 18, 10, 0));
+    unsigned short port = 0;
+    const int l = nettest::RawListen(&port);
+    ASSERT_GE(l, 0);
+    FakeHost host;
+    CNetwork client(&host);
+    NetSettings cs = ClientSettings(port, 1000);
+    ASSERT_TRUE(client.Open(&cs));
+    const int first = nettest::RawAccept(l);
+    ASSERT_GE(first, 0);
+    // Connected once the connection asks for something to send.
+    ASSERT_TRUE(WaitFor([&] { return host.ComposeCalls() > 0; }));
+    clock.AdvanceMs(1000);
+    // Two more time-out ticks: the moved clock has been looked at.
+    const int seen = host.ComposeCalls();
+    ASSERT_TRUE(WaitFor([&] { return host.ComposeCalls() >= seen + 2; }));
+    EXPECT_EQ(CountOf(ReadLog(), "death"), 0);
+    EXPECT_LT(nettest::RawAccept(l, 0), 0);  // no new connection yet
+    clock.AdvanceMs(1);
+    const int second = nettest::RawAccept(l);
+    EXPECT_GE(second, 0);
+    EXPECT_EQ(CountOf(ReadLog(), "\t00: OnTimeout() - death -> restart\r\n"), 1);
+    client.Close();
+    close(first);
+    if (second >= 0) close(second);
     close(l);
 }
 
