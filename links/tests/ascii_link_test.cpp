@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -611,6 +612,36 @@ TEST_P(AsciiLinkLines, DtrMarksTheSessionAndRtsEveryFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, AsciiLinkLines, ::testing::Values(WORD{2}, WORD{3}));
+
+TEST_F(AsciiLinkTest, TheFirstFrameOfASessionGoesExactlyTheLeadAfterDtr) {
+    // The clock moves only when the test moves it: the frame's tick shows
+    // the end of the lead, however fast the link thread ran.
+    testsupport::TestClock clock(At(10, 0, 5));
+    settings.dtrMode = 2;
+    settings.transmissionType = 2;
+    AddUnit(1).RequestStatusRead();
+    auto owned = std::make_unique<FakePort>();
+    FakePort* port = owned.get();
+    link.SetPortConnector([&](const AsciiLinkSettings&) { return LinkPort{std::move(owned)}; });
+    ASSERT_NE(link.Open(&settings), 0u);
+    auto first = [&](char what) -> std::optional<DWORD> {
+        for (const auto& e : port->Events())
+            if (e.what == what && e.on) return e.tick;
+        return std::nullopt;
+    };
+    auto sessionDtr = [&] { return first('D'); };
+    auto firstWrite = [&] { return first('W'); };
+    ASSERT_TRUE(WaitFor([&] { return sessionDtr().has_value(); }));
+    const DWORD dtrTick = *sessionDtr();
+    clock.AdvanceMs(CAsciiLink::kSessionLeadMs - 1);
+    // Time for the link to send too early, were it to (a frame that goes
+    // later still shows by its tick).
+    std::this_thread::sleep_for(50ms);
+    clock.AdvanceMs(1);
+    ASSERT_TRUE(WaitFor([&] { return firstWrite().has_value(); }));
+    link.Close();
+    EXPECT_EQ(*firstWrite() - dtrTick, 5000u);
+}
 
 TEST_F(AsciiLinkTest, TheWaitForTheUnitsLineEndsAtTheReplyTimeoutOnTheClock) {
     // The clock stands still unless the test moves it, and the reply time-out
