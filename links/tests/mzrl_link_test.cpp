@@ -665,3 +665,53 @@ TEST(MzrlLink, TheWaitForTheUnitsLineEndsAtHalfTheReplyTimeoutOnTheClock) {
         t.link.Close();
     }
 }
+
+TEST(MzrlLink, ASplitAnswerIsJoinedUpToHalfTheReplyTimeoutOnTheClock) {
+    // The second part comes exactly half the reply time-out after the first
+    // was read, or one millisecond later; the link's tick moves only so.
+    const struct {
+        DWORD gap;
+        bool joined;
+    } cases[] = {{10000, true}, {10001, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "gap " << c.gap);
+        TempFolder folder;
+        testsupport::TestClock clock(platform::MakeSystemTime(2026, 3, 2, 10, 0, 30));
+        testsupport::CPtyPeer pty;
+        LinkToOneUnit t;
+        MzrlLinkSettings s = Settings(pty.SlavePath(), &t.owner);
+        s.replyTimeout = 20000;  // the real time the link waits for the rest
+        s.captureOn = 1;
+        const std::string capture = folder.path + "/capture.txt";
+        s.captureFile = capture.c_str();
+        ASSERT_NE(t.link.Open(&s), 0u);
+        BYTE got[64];
+        ASSERT_GT(pty.Read(got, sizeof got, 5000), 0);
+        const Bytes answer = MzrlUnitFrame(1, 'C', {0});
+        auto hex = [](const BYTE* p, std::size_t n) {
+            std::string h;
+            char b[3];
+            for (std::size_t i = 0; i < n; ++i) {
+                std::snprintf(b, sizeof b, "%02X", p[i]);
+                h += b;
+            }
+            return h;
+        };
+        // The capture shows what the link has read.
+        auto captured = [&](const std::string& text) {
+            return t.owner.WaitFor([&] { return ReadAll(capture).find(text) != std::string::npos; });
+        };
+        pty.Write(answer.data(), 4);
+        ASSERT_TRUE(captured("\r\n" + hex(answer.data(), 4)));
+        clock.AdvanceMs(c.gap);
+        pty.Write(answer.data() + 4, answer.size() - 4);
+        if (c.joined) {
+            EXPECT_TRUE(t.owner.WaitFor([&] { return t.unit.NotAnsweringCalls() == 1; }));
+        } else {
+            ASSERT_TRUE(captured(hex(answer.data() + 4, answer.size() - 4)));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a frame, were it one, is handled
+            EXPECT_EQ(t.unit.NotAnsweringCalls(), 0);
+        }
+        t.link.Close();
+    }
+}
