@@ -435,52 +435,52 @@ TEST_F(NetworkTest, ClientAndServerExchangeAndClientReconnectsAfterServerRestart
     EXPECT_EQ(clientHost.Warnings().size(), 1u);
 }
 
-TEST_F(NetworkTest, SilentServerIsDroppedAfterTheDeadPeerTime) {
-    unsigned short port = 0;
-    const int l = nettest::RawListen(&port);
-    ASSERT_GE(l, 0);
+// A client with a dead-peer time of 1000 ms, connected to a raw server that
+// never speaks.
+struct ClientOfASilentServer {
     FakeHost host;
-    CNetwork client(&host);
-    NetSettings cs = ClientSettings(port, 1000);
-    ASSERT_TRUE(client.Open(&cs));
-    const int first = nettest::RawAccept(l);
-    ASSERT_GE(first, 0);
-    const int second = nettest::RawAccept(l);  // the client gave up on the first
-    ASSERT_GE(second, 0);
+    CNetwork client{&host};
+    int listener = -1;
+    int first = -1;
+    int second = -1;
+
+    ClientOfASilentServer() {
+        unsigned short port = 0;
+        listener = nettest::RawListen(&port);
+        NetSettings cs = ClientSettings(port, 1000);
+        if (listener >= 0 && client.Open(&cs)) first = nettest::RawAccept(listener);
+    }
+    ~ClientOfASilentServer() {
+        client.Close();
+        for (int fd : {first, second, listener})
+            if (fd >= 0) close(fd);
+    }
+};
+
+TEST_F(NetworkTest, SilentServerIsDroppedAfterTheDeadPeerTime) {
+    ClientOfASilentServer t;
+    ASSERT_GE(t.first, 0);
+    t.second = nettest::RawAccept(t.listener);  // the client gave up on the first
+    ASSERT_GE(t.second, 0);
     EXPECT_GE(CountOf(ReadLog(), "\t00: OnTimeout() - death -> restart\r\n"), 1);
-    client.Close();
-    close(first);
-    close(second);
-    close(l);
 }
 
 TEST_F(NetworkTest, ASilentServerIsDroppedExactlyAfterTheDeadPeerTimeOnTheClock) {
     testsupport::TestClock clock(platform::MakeSystemTime(2026, 12, 18, 10, 0));
-    unsigned short port = 0;
-    const int l = nettest::RawListen(&port);
-    ASSERT_GE(l, 0);
-    FakeHost host;
-    CNetwork client(&host);
-    NetSettings cs = ClientSettings(port, 1000);
-    ASSERT_TRUE(client.Open(&cs));
-    const int first = nettest::RawAccept(l);
-    ASSERT_GE(first, 0);
+    ClientOfASilentServer t;
+    ASSERT_GE(t.first, 0);
     // Connected once the connection asks for something to send.
-    ASSERT_TRUE(WaitFor([&] { return host.ComposeCalls() > 0; }));
+    ASSERT_TRUE(WaitFor([&] { return t.host.ComposeCalls() > 0; }));
     clock.AdvanceMs(1000);
     // Two more time-out ticks: the moved clock has been looked at.
-    const int seen = host.ComposeCalls();
-    ASSERT_TRUE(WaitFor([&] { return host.ComposeCalls() >= seen + 2; }));
+    const int seen = t.host.ComposeCalls();
+    ASSERT_TRUE(WaitFor([&] { return t.host.ComposeCalls() >= seen + 2; }));
     EXPECT_EQ(CountOf(ReadLog(), "death"), 0);
-    EXPECT_LT(nettest::RawAccept(l, 0), 0);  // no new connection yet
+    EXPECT_LT(nettest::RawAccept(t.listener, 0), 0);  // no new connection yet
     clock.AdvanceMs(1);
-    const int second = nettest::RawAccept(l);
-    EXPECT_GE(second, 0);
+    t.second = nettest::RawAccept(t.listener);
+    EXPECT_GE(t.second, 0);
     EXPECT_EQ(CountOf(ReadLog(), "\t00: OnTimeout() - death -> restart\r\n"), 1);
-    client.Close();
-    close(first);
-    if (second >= 0) close(second);
-    close(l);
 }
 
 TEST_F(NetworkTest, IdleServerKeepsItsClientAlive) {
