@@ -436,9 +436,8 @@ protected:
     void Check(const std::vector<RangeCase<T>>& cases) {
         const ::Settings defaults;
         for (const auto& c : cases) {
-            ResetSettingsToDefaults(s);
-            // A neighbour-free start: every field away from its default,
-            // so that a fallback taken from the wrong field shows.
+            // Every other field away from its default, so that a fallback
+            // taken from the wrong field shows.
             s = MakeReference(0).record;
             c.field(s) = c.value;
             s.bConfigDirty = true;
