@@ -298,9 +298,10 @@ BOOL CAsciiLink::SendFrame() {
         return !((m_line.waitCts && !m_pPort->Cts()) || (m_line.waitDsr && !m_pPort->Dsr()));
     };
     if (!lineReady()) {
+        const DWORD tick0 = platform::GetTickCount();
         const std::int64_t real0 = platform::MonotonicMs();
         while (!lineReady()) {
-            if (static_cast<DWORD>(platform::MsSince(real0)) >= m_line.replyTimeout) return FALSE;
+            if (WaitedMs(tick0, real0) >= m_line.replyTimeout) return FALSE;
             platform::WaitFd fd{m_pPort->ReadFd(), POLLIN};
             const int r = m_bLeaving ? platform::WaitAnyFd({}, &fd, 1, kWaitSliceMs)
                                      : platform::WaitAnyFd({m_pStop.get()}, &fd, 1, kWaitSliceMs);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "platform/thread.h"
 #include "testsupport/clock_runner.h"
 #include "testsupport/sim_ascii_unit.h"
+#include "testsupport/test_clock.h"
 #include "units/control_unit.h"
 
 namespace {
@@ -329,10 +331,14 @@ TEST_F(AsciiLinkTest, TimeBroadcastsAtSeconds45And58CarryTheNextMinute) {
 }
 
 TEST_F(AsciiLinkTest, StopDuringTheWaitForSecond45StillEndsTheSession) {
-    FastClock clock(At(10, 0, 5), 10);
+    // The clock moves only past the session lead: the link then waits for
+    // second 45 however long the machine takes to stop it.
+    testsupport::TestClock clock(At(10, 0, 5));
     CControlUnit& unit = AddUnit(1);
     unit.RequestCommand(UNITCMD_SYNCTIME);
     ASSERT_NE(link.Open(&settings), 0u);
+    ASSERT_TRUE(WaitFor([&] { return owner.StatusCount(IDS_ASCII_WAITING) > 0; }));
+    clock.AdvanceMs(CAsciiLink::kSessionLeadMs);
     ASSERT_TRUE(WaitFor([&] { return owner.StatusCount(IDS_ASCII_SYNC) > 0; }));
     link.Close();
     // The end broadcast left before Close returned; the simulated bus reads
@@ -520,8 +526,19 @@ public:
     bool TakeLineError() override { return false; }
     void SetDtr(bool on) override { Record('D', on); }
     void SetRts(bool on) override { Record('R', on); }
-    bool Cts() override { return true; }
-    bool Dsr() override { return true; }
+    bool Cts() override {
+        ++lineQueries;
+        return cts.load();
+    }
+    bool Dsr() override {
+        ++lineQueries;
+        return dsr.load();
+    }
+
+    std::atomic<bool> cts{true};
+    std::atomic<bool> dsr{true};
+    // How often the link looked at CTS or DSR.
+    std::atomic<int> lineQueries{0};
 
     std::vector<Event> Events() {
         std::lock_guard lock(mutex_);
@@ -595,6 +612,84 @@ TEST_P(AsciiLinkLines, DtrMarksTheSessionAndRtsEveryFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, AsciiLinkLines, ::testing::Values(WORD{2}, WORD{3}));
+
+TEST_F(AsciiLinkTest, TheFirstFrameOfASessionGoesExactlyTheLeadAfterDtr) {
+    // The clock moves only when the test moves it: the frame's tick shows
+    // the end of the lead, however fast the link thread ran.
+    testsupport::TestClock clock(At(10, 0, 5));
+    settings.dtrMode = 2;
+    settings.transmissionType = 2;
+    AddUnit(1).RequestStatusRead();
+    auto owned = std::make_unique<FakePort>();
+    FakePort* port = owned.get();
+    link.SetPortConnector([&](const AsciiLinkSettings&) { return LinkPort{std::move(owned)}; });
+    ASSERT_NE(link.Open(&settings), 0u);
+    auto first = [&](char what) -> std::optional<DWORD> {
+        for (const auto& e : port->Events())
+            if (e.what == what && e.on) return e.tick;
+        return std::nullopt;
+    };
+    auto sessionDtr = [&] { return first('D'); };
+    auto firstWrite = [&] { return first('W'); };
+    ASSERT_TRUE(WaitFor([&] { return sessionDtr().has_value(); }));
+    const DWORD dtrTick = *sessionDtr();
+    clock.AdvanceMs(CAsciiLink::kSessionLeadMs - 1);
+    // Time for the link to send too early, were it to (a frame that goes
+    // later still shows by its tick).
+    std::this_thread::sleep_for(50ms);
+    clock.AdvanceMs(1);
+    ASSERT_TRUE(WaitFor([&] { return firstWrite().has_value(); }));
+    link.Close();
+    EXPECT_EQ(*firstWrite() - dtrTick, 5000u);
+}
+
+TEST_F(AsciiLinkTest, TheWaitForTheUnitsLineEndsAtTheReplyTimeoutOnTheClock) {
+    // The clock stands still unless the test moves it, and the reply time-out
+    // is far longer than the test runs: the clock alone ends the wait.
+    const struct {
+        const char* line;
+        bool cts, dsr;
+    } cases[] = {{"CTS", true, false}, {"DSR", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        testsupport::TestClock clock(At(10, 0, 5));
+        FakeOwner lineOwner;
+        lineOwner.units.push_back(std::make_unique<CControlUnit>());
+        lineOwner.units.back()->m_wAddress = 1;
+        lineOwner.units.back()->RequestStatusRead();
+        AsciiLinkSettings s = settings;
+        s.owner = &lineOwner;
+        s.waitCts = c.cts;
+        s.waitDsr = c.dsr;
+        s.replyTimeout = 60000;
+        auto owned = std::make_unique<FakePort>();
+        FakePort* port = owned.get();
+        port->cts = !c.cts;
+        port->dsr = !c.dsr;
+        CAsciiLink lineLink;
+        lineLink.SetPortConnector([&](const AsciiLinkSettings&) { return LinkPort{std::move(owned)}; });
+        ASSERT_NE(lineLink.Open(&s), 0u);
+        ASSERT_TRUE(WaitFor([&] { return lineOwner.StatusCount(IDS_ASCII_WAITING) > 0; }));
+        clock.AdvanceMs(CAsciiLink::kSessionLeadMs);
+        // The read start is held back by the line; every time the wait gives
+        // up, the next attempt is reported.
+        ASSERT_TRUE(WaitFor([&] { return port->lineQueries.load() > 0; }));
+        const int attempts = lineOwner.StatusCount(IDS_ASCII_READING);
+        EXPECT_EQ(attempts, 1);
+        clock.AdvanceMs(s.replyTimeout - 1);
+        // Three more looks at the line: the moved clock was compared with the
+        // wait's end and the wait went on.
+        const int seen = port->lineQueries.load();
+        ASSERT_TRUE(WaitFor([&] { return port->lineQueries.load() >= seen + 3; }));
+        EXPECT_EQ(lineOwner.StatusCount(IDS_ASCII_READING), attempts);
+        clock.AdvanceMs(1);
+        EXPECT_TRUE(WaitFor([&] { return lineOwner.StatusCount(IDS_ASCII_READING) == attempts + 1; }));
+        for (const auto& e : port->Events()) EXPECT_NE(e.what, 'W') << e.data;
+        // The line comes back for the end broadcast on the way out.
+        port->cts = port->dsr = true;
+        lineLink.Close();
+    }
+}
 
 std::atomic<unsigned> g_guardedName{0};
 std::atomic<int> g_guardCaught{0};

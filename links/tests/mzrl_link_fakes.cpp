@@ -150,4 +150,11 @@ bool FakePort::Write(const BYTE*, std::size_t, int) {
 }
 void FakePort::SetDtr(bool on) { Add(Call::Dtr, on); }
 void FakePort::SetRts(bool on) { Add(Call::Rts, on); }
-bool FakePort::Cts() { return log_->cts.load(); }
+bool FakePort::Cts() {
+    ++log_->lineQueries;
+    return log_->cts.load();
+}
+bool FakePort::Dsr() {
+    ++log_->lineQueries;
+    return log_->dsr.load();
+}

@@ -113,13 +113,16 @@ public:
     void SetDtr(bool on) override;
     void SetRts(bool on) override;
     bool Cts() override;
-    bool Dsr() override { return true; }
+    bool Dsr() override;
 
     // The record outlives the port, which the link destroys on Close.
     struct Log {
         std::mutex mutex;
         std::vector<Call> calls;
         std::atomic<bool> cts{true};
+        std::atomic<bool> dsr{true};
+        // How often the link looked at CTS or DSR.
+        std::atomic<int> lineQueries{0};
     };
     explicit FakePort(std::shared_ptr<Log> log) : log_(std::move(log)) {}
 

@@ -15,6 +15,7 @@
 #include "platform/thread.h"
 #include "testsupport/pty_peer.h"
 #include "testsupport/sim_mzrl_unit.h"
+#include "testsupport/test_clock.h"
 
 using testsupport::Bytes;
 using testsupport::CSimMzrlBus;
@@ -621,4 +622,96 @@ TEST(MzrlLink, FramesWaitForCtsAtMostHalfTheReplyTimeout) {
     t.link.Close();
     // (The link counts in whole milliseconds of its tick.)
     EXPECT_GE(*firstWrite() - opened, std::chrono::milliseconds(190));
+}
+
+TEST(MzrlLink, TheWaitForTheUnitsLineEndsAtHalfTheReplyTimeoutOnTheClock) {
+    // The link's tick stands still unless the test moves it, so that the
+    // wait's end is seen from both sides whatever the machine's load.
+    const struct {
+        const char* line;
+        bool cts, dsr;
+    } cases[] = {{"CTS", true, false}, {"DSR", false, true}, {"both", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        testsupport::TestClock clock(platform::MakeSystemTime(2026, 3, 2, 10, 0, 30));
+        LinkToOneUnit t;
+        auto log = std::make_shared<FakePort::Log>();
+        log->cts = !c.cts;
+        log->dsr = !c.dsr;
+        t.link.SetPortConnector([&](const MzrlLinkSettings&) { return LinkPort{std::make_unique<FakePort>(log)}; });
+        MzrlLinkSettings s = Settings("unused", &t.owner);
+        s.waitCts = c.cts;
+        s.waitDsr = c.dsr;
+        s.replyTimeout = 400;
+        auto writes = [&] {
+            std::lock_guard<std::mutex> l(log->mutex);
+            int n = 0;
+            for (const auto& call : log->calls) n += call.kind == FakePort::Call::Write;
+            return n;
+        };
+        // The link has compared the moved clock with the wait's end, and
+        // waited on, once it looked at the line three times more.
+        auto settle = [&] {
+            const int seen = log->lineQueries.load();
+            return t.owner.WaitFor([&] { return log->lineQueries.load() >= seen + 3; });
+        };
+        ASSERT_NE(t.link.Open(&s), 0u);
+        ASSERT_TRUE(t.owner.WaitFor([&] { return log->lineQueries.load() > 0; }));
+        clock.AdvanceMs(199);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(writes(), 0);
+        clock.AdvanceMs(1);
+        EXPECT_TRUE(t.owner.WaitFor([&] { return writes() == 1; }));
+        t.link.Close();
+    }
+}
+
+TEST(MzrlLink, ASplitAnswerIsJoinedUpToHalfTheReplyTimeoutOnTheClock) {
+    // The second part comes exactly half the reply time-out after the first
+    // was read, or one millisecond later; the link's tick moves only so.
+    const struct {
+        DWORD gap;
+        bool joined;
+    } cases[] = {{10000, true}, {10001, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "gap " << c.gap);
+        TempFolder folder;
+        testsupport::TestClock clock(platform::MakeSystemTime(2026, 3, 2, 10, 0, 30));
+        testsupport::CPtyPeer pty;
+        LinkToOneUnit t;
+        MzrlLinkSettings s = Settings(pty.SlavePath(), &t.owner);
+        s.replyTimeout = 20000;  // the real time the link waits for the rest
+        s.captureOn = 1;
+        const std::string capture = folder.path + "/capture.txt";
+        s.captureFile = capture.c_str();
+        ASSERT_NE(t.link.Open(&s), 0u);
+        BYTE got[64];
+        ASSERT_GT(pty.Read(got, sizeof got, 5000), 0);
+        const Bytes answer = MzrlUnitFrame(1, 'C', {0});
+        auto hex = [](const BYTE* p, std::size_t n) {
+            std::string h;
+            char b[3];
+            for (std::size_t i = 0; i < n; ++i) {
+                std::snprintf(b, sizeof b, "%02X", p[i]);
+                h += b;
+            }
+            return h;
+        };
+        // The capture shows what the link has read.
+        auto captured = [&](const std::string& text) {
+            return t.owner.WaitFor([&] { return ReadAll(capture).find(text) != std::string::npos; });
+        };
+        pty.Write(answer.data(), 4);
+        ASSERT_TRUE(captured("\r\n" + hex(answer.data(), 4)));
+        clock.AdvanceMs(c.gap);
+        pty.Write(answer.data() + 4, answer.size() - 4);
+        if (c.joined) {
+            EXPECT_TRUE(t.owner.WaitFor([&] { return t.unit.NotAnsweringCalls() == 1; }));
+        } else {
+            ASSERT_TRUE(captured(hex(answer.data() + 4, answer.size() - 4)));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a frame, were it one, is handled
+            EXPECT_EQ(t.unit.NotAnsweringCalls(), 0);
+        }
+        t.link.Close();
+    }
 }

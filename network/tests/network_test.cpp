@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "network/tests/test_util.h"
+#include "testsupport/test_clock.h"
 
 namespace {
 
@@ -56,6 +57,12 @@ public:
         std::lock_guard g(lock_);
         ++composeCalls_;
         return composer ? composer(connection, type, s) : FALSE;
+    }
+    // How often a connection asked for a message to send: once per time-out
+    // tick of a connected peer.
+    int ComposeCalls() {
+        std::lock_guard g(lock_);
+        return composeCalls_;
     }
     void NotifyClientConnected(WORD index) override {
         std::lock_guard g(lock_);
@@ -340,18 +347,48 @@ TEST_F(NetworkTest, PeerOutsideThePermittedListIsClosed) {
     EXPECT_EQ(CountOf(ReadLog(), "Open() - Server - permitted client address 127.0.0.300"), 1);
 }
 
-TEST_F(NetworkTest, OversizedHeadClosesTheConnection) {
+TEST_F(NetworkTest, HeadsThatFitNoMessageCloseTheConnection) {
     FakeHost host;
     CNetwork net(&host);
-    NetSettings s = ServerSettings(1);
+    // A slot for each peer, so that none waits for the one before to be freed.
+    NetSettings s = ServerSettings(6);
     ASSERT_TRUE(net.Open(&s));
+    const struct {
+        const char* what;
+        DWORD length;
+        WORD type;
+    } heads[] = {
+        {"longer than any message", kMaxNetMessage + 1, NETMSG_FILE_DATA},
+        {"no data, configurations", 0, NETMSG_CONFIGURATIONS},
+        {"no data, document section", 0, NETMSG_DOC_SECTION},
+        {"no data, write all", 0, NETMSG_WRITE_ALL},
+        {"no data, type below the keep-alive", 0, NETMSG_KEEPALIVE - 1},
+    };
+    int closed = 0;
+    for (const auto& h : heads) {
+        SCOPED_TRACE(h.what);
+        const int fd = nettest::RawConnect(net.GetListenPort());
+        ASSERT_GE(fd, 0);
+        const std::string head = HeadBytes(h.length, 1, h.type);
+        ASSERT_TRUE(nettest::WriteAll(fd, head.data(), head.size()));
+        EXPECT_TRUE(nettest::PeerClosed(fd));
+        close(fd);
+        ++closed;
+        EXPECT_TRUE(WaitFor([&] { return CountOf(ReadLog(), ": OnRead() - realloc()\r\n") == closed; }));
+        EXPECT_EQ(host.ReceivedCount(), 0u);
+    }
+
+    // A keep-alive is the one head without data: the connection stays and
+    // the next message arrives.
     const int fd = nettest::RawConnect(net.GetListenPort());
-    const std::string head = HeadBytes(kMaxNetMessage + 1, 1, NETMSG_FILE_DATA);
-    ASSERT_TRUE(nettest::WriteAll(fd, head.data(), head.size()));
-    EXPECT_TRUE(nettest::PeerClosed(fd));
+    ASSERT_GE(fd, 0);
+    const std::string message = HeadBytes(0, 1, NETMSG_KEEPALIVE) + HeadBytes(3, 2, NETMSG_DOC_SECTION) + "abc";
+    ASSERT_TRUE(nettest::WriteAll(fd, message.data(), message.size()));
+    ASSERT_TRUE(WaitFor([&] { return host.ReceivedCount() == 1; }));
+    EXPECT_EQ(host.ReceivedMessages()[0].type, NETMSG_DOC_SECTION);
+    EXPECT_EQ(host.ReceivedMessages()[0].data, "abc");
     close(fd);
-    EXPECT_EQ(CountOf(ReadLog(), "00: OnRead() - realloc()\r\n"), 1);
-    EXPECT_EQ(host.ReceivedCount(), 0u);
+    EXPECT_EQ(CountOf(ReadLog(), ": OnRead() - realloc()\r\n"), closed);
 }
 
 TEST_F(NetworkTest, HeadThatDoesNotFitItsTypeClosesTheConnection) {
@@ -432,23 +469,52 @@ TEST_F(NetworkTest, ClientAndServerExchangeAndClientReconnectsAfterServerRestart
     EXPECT_EQ(clientHost.Warnings().size(), 1u);
 }
 
-TEST_F(NetworkTest, SilentServerIsDroppedAfterTheDeadPeerTime) {
-    unsigned short port = 0;
-    const int l = nettest::RawListen(&port);
-    ASSERT_GE(l, 0);
+// A client with a dead-peer time of 1000 ms, connected to a raw server that
+// never speaks.
+struct ClientOfASilentServer {
     FakeHost host;
-    CNetwork client(&host);
-    NetSettings cs = ClientSettings(port, 1000);
-    ASSERT_TRUE(client.Open(&cs));
-    const int first = nettest::RawAccept(l);
-    ASSERT_GE(first, 0);
-    const int second = nettest::RawAccept(l);  // the client gave up on the first
-    ASSERT_GE(second, 0);
+    CNetwork client{&host};
+    int listener = -1;
+    int first = -1;
+    int second = -1;
+
+    ClientOfASilentServer() {
+        unsigned short port = 0;
+        listener = nettest::RawListen(&port);
+        NetSettings cs = ClientSettings(port, 1000);
+        if (listener >= 0 && client.Open(&cs)) first = nettest::RawAccept(listener);
+    }
+    ~ClientOfASilentServer() {
+        client.Close();
+        for (int fd : {first, second, listener})
+            if (fd >= 0) close(fd);
+    }
+};
+
+TEST_F(NetworkTest, SilentServerIsDroppedAfterTheDeadPeerTime) {
+    ClientOfASilentServer t;
+    ASSERT_GE(t.first, 0);
+    t.second = nettest::RawAccept(t.listener);  // the client gave up on the first
+    ASSERT_GE(t.second, 0);
     EXPECT_GE(CountOf(ReadLog(), "\t00: OnTimeout() - death -> restart\r\n"), 1);
-    client.Close();
-    close(first);
-    close(second);
-    close(l);
+}
+
+TEST_F(NetworkTest, ASilentServerIsDroppedExactlyAfterTheDeadPeerTimeOnTheClock) {
+    testsupport::TestClock clock(platform::MakeSystemTime(2026, 12, 18, 10, 0));
+    ClientOfASilentServer t;
+    ASSERT_GE(t.first, 0);
+    // Connected once the connection asks for something to send.
+    ASSERT_TRUE(WaitFor([&] { return t.host.ComposeCalls() > 0; }));
+    clock.AdvanceMs(1000);
+    // Two more time-out ticks: the moved clock has been looked at.
+    const int seen = t.host.ComposeCalls();
+    ASSERT_TRUE(WaitFor([&] { return t.host.ComposeCalls() >= seen + 2; }));
+    EXPECT_EQ(CountOf(ReadLog(), "death"), 0);
+    EXPECT_LT(nettest::RawAccept(t.listener, 0), 0);  // no new connection yet
+    clock.AdvanceMs(1);
+    t.second = nettest::RawAccept(t.listener);
+    EXPECT_GE(t.second, 0);
+    EXPECT_EQ(CountOf(ReadLog(), "\t00: OnTimeout() - death -> restart\r\n"), 1);
 }
 
 TEST_F(NetworkTest, IdleServerKeepsItsClientAlive) {
@@ -507,14 +573,24 @@ TEST(NetworkSettings, ClientSlotsAndAddresses) {
 }
 
 TEST(NetHead, LittleEndianLayout) {
-    BYTE h[kNetHeadSize];
-    WriteNetHead(NETHEAD{0x00009C40, 0x0102, 5}, h);
-    const BYTE expected[] = {0x40, 0x9C, 0, 0, 0x02, 0x01, 5, 0};
-    EXPECT_EQ(std::memcmp(h, expected, sizeof h), 0);
-    const NETHEAD back = ReadNetHead(h);
-    EXPECT_EQ(back.nLength, 40000u);
-    EXPECT_EQ(back.nSequence, 0x0102);
-    EXPECT_EQ(back.nType, 5);
+    const struct {
+        NETHEAD head;
+        BYTE bytes[kNetHeadSize];
+    } cases[] = {
+        {{0x00009C40, 0x0102, 5}, {0x40, 0x9C, 0, 0, 0x02, 0x01, 5, 0}},
+        // Every byte of every field its own, none of them zero.
+        {{0x84838281, 0x8685, 0x8887}, {0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88}},
+        {{0x01020304, 0x0506, 0x0708}, {4, 3, 2, 1, 6, 5, 8, 7}},
+    };
+    for (const auto& c : cases) {
+        BYTE h[kNetHeadSize];
+        WriteNetHead(c.head, h);
+        EXPECT_EQ(std::memcmp(h, c.bytes, sizeof h), 0) << std::hex << c.head.nLength;
+        const NETHEAD back = ReadNetHead(c.bytes);
+        EXPECT_EQ(back.nLength, c.head.nLength);
+        EXPECT_EQ(back.nSequence, c.head.nSequence);
+        EXPECT_EQ(back.nType, c.head.nType);
+    }
 }
 
 }  // namespace

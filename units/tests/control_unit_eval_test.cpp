@@ -253,3 +253,75 @@ TEST_F(UnitTest, NewSlotOwnerReachesTheClientsEvenWithEqualValues) {
     EXPECT_FALSE(u.HasPendingWrite());
     EXPECT_EQ(u.GetClientMask(0), 1u << NETSECT_PROGRAMS);
 }
+
+TEST_F(UnitTest, HigherOfTwoRunningLevelsGivesTheRoomItsProgram) {
+    const SYSTEMTIME from = MakeSystemTime(2026, 12, 16, 10, 0);
+    const SYSTEMTIME to = MakeSystemTime(2026, 12, 16, 11, 0);
+    // The lower level takes every room, the higher lists room index 4 in
+    // its third entry; both are in their window now.
+    const struct {
+        int lower, higher;
+    } pairs[] = {{0, 1}, {0, 3}, {1, 2}, {2, 3}};
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(testing::Message() << "levels " << p.lower + 1 << " and " << p.higher + 1);
+        CControlUnit u;
+        const BYTE lowSlot = static_cast<BYTE>(3 + p.lower);
+        const BYTE highSlot = static_cast<BYTE>(20 + p.higher);
+        std::memcpy(u.m_abPrograms[lowSlot - 1], Hours(12, 0).data(), 24);
+        std::memcpy(u.m_abPrograms[highSlot - 1], Hours(24, 0).data(), 24);
+        SetLevel(u, p.lower, from, to, {0}, {lowSlot});
+        SetLevel(u, p.higher, from, to, {1, 9, 5}, {7, 7, highSlot});
+        WORD slot = 0;
+        EXPECT_EQ(u.GetOverlayProgram(4, &slot), p.higher + 1);
+        EXPECT_EQ(slot, highSlot);
+        EXPECT_EQ(u.GetActiveProgram(4, FALSE), highSlot);
+        EXPECT_EQ(u.GetRequiredTemperature(4), 24);
+        EXPECT_EQ(u.GetOverlayState(4), LEVELSTATE_RUNNING);
+        // A room the higher level does not list keeps the lower level's.
+        EXPECT_EQ(u.GetOverlayProgram(3, &slot), p.lower + 1);
+        EXPECT_EQ(slot, lowSlot);
+        EXPECT_EQ(u.GetRequiredTemperature(3), 12);
+    }
+}
+
+TEST_F(UnitTest, FirstAndLastSlotAreInTheRange) {
+    // The week keeps slots 1 and 30 as they are; only a day without a slot
+    // is given slot 30.
+    CControlUnit u;
+    ClearRequests(u);
+    const BYTE row[7] = {1, 30, 30, 1, 15, 30, 1};
+    std::memcpy(u.m_abWeek[0], row, 7);
+    std::memcpy(u.m_abWeek[1], row, 7);
+    u.m_abWeek[1][4] = 0xFF;
+    u.NormalizeAssignments();
+    EXPECT_EQ(std::memcmp(u.m_abWeek[0], row, 7), 0);
+    EXPECT_FALSE(FlagsAt(u, 0x600) & BLOCK_WRITE);
+    EXPECT_EQ(u.m_abWeek[1][4], 30);
+    EXPECT_TRUE(FlagsAt(u, 0x600 + 7) & BLOCK_WRITE);
+    clock.Set(MakeSystemTime(2026, 12, 14, 9, 0));  // Monday: slot 1
+    EXPECT_EQ(u.GetActiveProgram(0, FALSE), 1);
+    clock.Set(MakeSystemTime(2026, 12, 15, 9, 0));  // Tuesday: slot 30
+    EXPECT_EQ(u.GetActiveProgram(0, FALSE), 30);
+    EXPECT_EQ(u.GetDayProgram(0, 1), 0);
+
+    // The last slot is chosen by its id, and as the only free one.
+    const std::vector<BYTE> p = Hours(17, 0);
+    for (int s = 0; s < 30; ++s) u.m_awSlotIds[s] = static_cast<WORD>(100 + s);
+    EXPECT_EQ(u.StoreProgram(129, p.data()), 29);
+    u.m_awSlotIds[29] = 0xFFFF;
+    EXPECT_EQ(u.StoreProgram(7, p.data()), 29);
+    EXPECT_EQ(u.m_awSlotIds[29], 7);
+    ASSERT_TRUE(u.AssignProgram(100, 2, 0x01, p.data()));
+    EXPECT_EQ(u.m_abWeek[2][0], 1);
+
+    // A level that names the last slot for one of its rooms keeps it in use.
+    CControlUnit v;
+    std::memset(v.m_abWeek, 1, sizeof v.m_abWeek);
+    SetLevel(v, 3, MakeSystemTime(2026, 12, 16, 0, 0), MakeSystemTime(2026, 12, 17, 0, 0), {4, 6}, {2, 30});
+    v.m_abOverlayActive[3] = 0;
+    v.ReleaseUnusedPrograms();
+    EXPECT_EQ(v.m_awSlotIds[0], 0);
+    EXPECT_EQ(v.m_awSlotIds[1], 0);
+    EXPECT_EQ(v.m_awSlotIds[29], 0);
+    EXPECT_EQ(v.m_awSlotIds[2], 0xFFFF);
+}

@@ -309,6 +309,87 @@ TEST_F(GEvaluation, ValidatingAssignments) {
     EXPECT_FALSE(FlagsAt(u, 0x908 + 70) & BLOCK_WRITE);
 }
 
+TEST_F(GEvaluation, EachDeviceTypesRangeEndsAreKeptAndTheFirstSlotPastThemCorrected) {
+    const struct {
+        BYTE type;
+        BYTE first, last;  // 1-based slots of the device type
+    } ranges[] = {{DEVTYPE_ROOM, 1, 30}, {DEVTYPE_BOILER, 31, 35}, {DEVTYPE_SWITCH, 36, 40}};
+    // Week row of device 0, overlay rows (0xA1A + 28L), telephone rows (0xA8E + 28L).
+    auto rowMarked = [](CGControlUnit& u) {
+        bool any = FlagsAt(u, 0x908) & BLOCK_WRITE;
+        for (int l = 0; l < 4; ++l) any = any || (FlagsAt(u, 0xA1A + 28 * l) & BLOCK_WRITE);
+        for (int l = 0; l < 4; ++l) any = any || (FlagsAt(u, 0xA8E + 28 * l) & BLOCK_WRITE);
+        return any;
+    };
+    for (const auto& r : ranges) {
+        SCOPED_TRACE(testing::Message() << "device type " << int(r.type));
+        CGControlUnit u;
+        u.m_wDeviceCount = 1;
+        u.m_anDeviceTypes[0] = r.type;
+        const BYTE ends[7] = {r.first, r.last, r.last, r.first, r.last, r.first, r.last};
+        std::memcpy(u.m_aaWeek[0], ends, 7);
+        u.m_aaOverlaySlots[0][0] = r.first;
+        u.m_aaOverlaySlots[3][0] = r.last;
+        u.m_aaPhoneSlots[1][0] = r.last;
+        u.m_aaPhoneSlots[2][0] = r.first;
+        for (UINT i = 0; i < u.m_nBlockCount; ++i) u.m_aBlocks[i].wFlags &= ~BLOCK_WRITE;
+        u.ValidateAssignments();
+        EXPECT_EQ(std::memcmp(u.m_aaWeek[0], ends, 7), 0);
+        EXPECT_EQ(u.m_aaOverlaySlots[0][0], r.first);
+        EXPECT_EQ(u.m_aaOverlaySlots[3][0], r.last);
+        EXPECT_EQ(u.m_aaPhoneSlots[1][0], r.last);
+        EXPECT_EQ(u.m_aaPhoneSlots[2][0], r.first);
+        EXPECT_FALSE(rowMarked(u));
+
+        // One past either end; below slot 1 a level entry means "none".
+        const BYTE below = static_cast<BYTE>(r.first - 1), above = static_cast<BYTE>(r.last + 1);
+        const BYTE levelBelow = below ? below : above;
+        u.m_aaWeek[0][2] = below;
+        u.m_aaWeek[0][5] = above;
+        u.m_aaOverlaySlots[1][0] = levelBelow;
+        u.m_aaPhoneSlots[3][0] = above;
+        u.ValidateAssignments();
+        EXPECT_EQ(u.m_aaWeek[0][2], r.first);
+        EXPECT_EQ(u.m_aaWeek[0][5], r.first);
+        EXPECT_EQ(u.m_aaWeek[0][1], r.last);
+        EXPECT_TRUE(FlagsAt(u, 0x908) & BLOCK_WRITE);
+        EXPECT_EQ(u.m_aaOverlaySlots[1][0], r.first);
+        EXPECT_TRUE(FlagsAt(u, 0xA1A + 28) & BLOCK_WRITE);
+        EXPECT_FALSE(FlagsAt(u, 0xA1A) & BLOCK_WRITE);
+        EXPECT_EQ(u.m_aaPhoneSlots[3][0], r.first);
+        EXPECT_TRUE(FlagsAt(u, 0xA8E + 3 * 28) & BLOCK_WRITE);
+        EXPECT_FALSE(FlagsAt(u, 0xA8E + 28) & BLOCK_WRITE);
+    }
+}
+
+TEST_F(GEvaluation, SlotChoiceReachesBothEndsOfEachProgramTypesRange) {
+    const struct {
+        int type;
+        int first, last;  // 0-based
+    } ranges[] = {{PROGTYPE_HOURS, 0, 19}, {PROGTYPE_PERIODS, 20, 29}, {PROGTYPE_BOILER, 30, 34},
+                  {PROGTYPE_SWITCH, 35, 39}};
+    BYTE data[24];
+    std::memset(data, 40, sizeof data);
+    for (const auto& r : ranges) {
+        SCOPED_TRACE(testing::Message() << "program type " << r.type);
+        CGControlUnit u;
+        for (int s = 0; s < 40; ++s) u.m_awSlotIds[s] = static_cast<WORD>(100 + s);
+        // Ids of the neighbouring ranges are not taken.
+        if (r.first > 0) EXPECT_EQ(u.StoreProgram(static_cast<WORD>(100 + r.first - 1), r.type, data), -1);
+        if (r.last < 39) EXPECT_EQ(u.StoreProgram(static_cast<WORD>(100 + r.last + 1), r.type, data), -1);
+        EXPECT_EQ(u.StoreProgram(static_cast<WORD>(100 + r.last), r.type, data), r.last);
+        EXPECT_EQ(u.StoreProgram(static_cast<WORD>(100 + r.first), r.type, data), r.first);
+        // The only free slot of the range is its last one; free slots just
+        // outside it are not used.
+        if (r.first > 0) u.m_awSlotIds[r.first - 1] = 0xFFFF;
+        if (r.last < 39) u.m_awSlotIds[r.last + 1] = 0xFFFF;
+        EXPECT_EQ(u.StoreProgram(7, r.type, data), -1);
+        u.m_awSlotIds[r.last] = 0xFFFF;
+        EXPECT_EQ(u.StoreProgram(7, r.type, data), r.last);
+        EXPECT_EQ(u.m_awSlotIds[r.last], 7);
+    }
+}
+
 TEST_F(GEvaluation, LevelStates) {
     CGControlUnit u;
     u.m_wDeviceCount = 4;
