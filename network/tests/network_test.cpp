@@ -364,6 +364,11 @@ TEST_F(NetworkTest, HeadsThatFitNoMessageCloseTheConnection) {
         {"no data, write all", 0, NETMSG_WRITE_ALL},
         {"no data, type below the keep-alive", 0, NETMSG_KEEPALIVE - 1},
     };
+    // Refused for its length, or for a type that no message has.
+    const auto refusals = [] {
+        const std::string log = ReadLog();
+        return CountOf(log, ": OnRead() - realloc()\r\n") + CountOf(log, ": OnRead() - message type -> Restart()\r\n");
+    };
     int closed = 0;
     for (const auto& h : heads) {
         SCOPED_TRACE(h.what);
@@ -374,7 +379,7 @@ TEST_F(NetworkTest, HeadsThatFitNoMessageCloseTheConnection) {
         EXPECT_TRUE(nettest::PeerClosed(fd));
         close(fd);
         ++closed;
-        EXPECT_TRUE(WaitFor([&] { return CountOf(ReadLog(), ": OnRead() - realloc()\r\n") == closed; }));
+        EXPECT_TRUE(WaitFor([&] { return refusals() == closed; }));
         EXPECT_EQ(host.ReceivedCount(), 0u);
     }
 
@@ -388,7 +393,7 @@ TEST_F(NetworkTest, HeadsThatFitNoMessageCloseTheConnection) {
     EXPECT_EQ(host.ReceivedMessages()[0].type, NETMSG_DOC_SECTION);
     EXPECT_EQ(host.ReceivedMessages()[0].data, "abc");
     close(fd);
-    EXPECT_EQ(CountOf(ReadLog(), ": OnRead() - realloc()\r\n"), closed);
+    EXPECT_EQ(refusals(), closed);
 }
 
 TEST_F(NetworkTest, HeadThatDoesNotFitItsTypeClosesTheConnection) {
