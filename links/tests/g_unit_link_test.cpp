@@ -111,3 +111,39 @@ TEST(GUnitLink, ClockRecordAndProgramsAreWrittenAndTheUnitsDataRead) {
     EXPECT_TRUE(consumptionArchived);
     EXPECT_FALSE(owner.Notifications().empty());
 }
+
+TEST(GUnitLink, AReadRangeLongerThanOneAnswerIsKeptWholeAndReadInPieces) {
+    testsupport::CSimMzrlBus bus;
+    testsupport::CSimMzrlUnit& sim = bus.AddUnit(1);
+    sim.QueueSpecialRead(2882, 1200);
+    CGControlUnit unit;
+    unit.m_wAddress = 1;
+    UnitOwner owner;
+    owner.units[1] = &unit;
+
+    CMzrlLink link;
+    GiveUnitList(link, {1});
+    bus.Start();
+    MzrlLinkSettings s;
+    ASSERT_TRUE(SetLinkPortName(s.port, bus.PortPath()));
+    s.baud = 115200;
+    s.replyTimeout = 300;
+    s.period = 60000;
+    s.owner = &owner;
+    ASSERT_NE(link.Open(&s), 0u);
+    ASSERT_TRUE(owner.WaitFor([&] { return owner.StatusCount(IDS_LINK_CONNECTED) >= 2; }));
+    link.Close();
+
+    // The reads after the message that announced the range.
+    std::vector<std::pair<WORD, WORD>> reads;
+    bool announced = false;
+    for (const SimRequest& r : sim.Requests()) {
+        announced |= r.code == MZRL_CMD_MESSAGE_POLL;
+        if (announced && r.code == MZRL_CMD_READ) reads.emplace_back(r.address, r.count);
+    }
+    EXPECT_EQ(reads, (std::vector<std::pair<WORD, WORD>>{{2882, CMzrlLink::kMaxReadBytes}, {3902, 180}}));
+    WORD address = 1, count = 1;
+    unit.GetReadRequest(&address, &count);
+    EXPECT_EQ(address, 0);
+    EXPECT_EQ(count, 0);
+}
