@@ -351,7 +351,8 @@ void CMainFrame::LoadToolBar(const std::vector<CToolButton>& buttons) {
             continue;
         }
         // The prompt of a command is "long text\nshort text".
-        const wxString prompt = Text(static_cast<unsigned>(command));
+        const std::string_view promptText = res::LoadOptionalString(static_cast<unsigned>(command));
+        const wxString prompt = wxString::FromUTF8(promptText.data(), promptText.size());
         const wxString shortHelp = prompt.AfterFirst('\n');
         const wxString longHelp = prompt.BeforeFirst('\n');
         toolBar->AddTool(WxId(command), wxString(), ButtonBitmap(button.picture), shortHelp, wxITEM_NORMAL);
