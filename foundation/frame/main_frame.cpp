@@ -19,9 +19,11 @@
 #include "platform/clock.h"
 #include "res/string_table.h"
 #include "foundation/frame/dib.h"
+#include "foundation/frame/document_commands.h"
 #include "foundation/frame/main_frame_registry.h"
 #include "foundation/frame/mdi_child.h"
 #include "foundation/frame/mdi_client.h"
+#include "foundation/frame/recent_file_list.h"
 #include "foundation/frame/splash_wnd.h"
 #include "foundation/frame/window_bars.h"
 #include "foundation/frame/window_tab_bar.h"
@@ -112,6 +114,7 @@ CMainFrame::~CMainFrame() {
     // none is left for the window to delete. The area and its children go
     // while the frame is still whole.
     DetachMenuBar();
+    if (m_pRecentFiles) m_pRecentFiles->ShowInMenuBar(nullptr);
     if (m_pClient) {
         wxWindow* client = m_pClient;
         m_pClient = nullptr;
@@ -200,15 +203,45 @@ bool CMainFrame::TryBefore(wxEvent& event) {
         if (child && !(from && from->IsDescendant(child))) {
             if (child->ProcessWindowEventLocally(event)) return true;
         }
-        if (m_pCommandHandler && m_pCommandHandler->ProcessEventLocally(event)) return true;
+        if (ProcessInCommandHandler(event)) return true;
     }
     return wxFrame::TryBefore(event);
+}
+
+bool CMainFrame::ProcessInCommandHandler(wxEvent& event) {
+    if (!m_pCommandHandler) return false;
+    const int stockId = document_commands::StockIdOf(FromWxId(event.GetId()));
+    if (stockId == 0) return m_pCommandHandler->ProcessEventLocally(event);
+    if (event.GetEventType() == wxEVT_MENU) {
+        wxCommandEvent stock(*static_cast<wxCommandEvent*>(&event));
+        stock.SetId(stockId);
+        return m_pCommandHandler->ProcessEventLocally(stock);
+    }
+    auto& update = static_cast<wxUpdateUIEvent&>(event);
+    wxUpdateUIEvent stock(stockId);
+    stock.SetEventObject(event.GetEventObject());
+    if (!m_pCommandHandler->ProcessEventLocally(stock)) return false;
+    if (stock.GetSetEnabled()) update.Enable(stock.GetEnabled());
+    if (stock.GetSetChecked()) update.Check(stock.GetChecked());
+    // The document manager's texts are English: the menu keeps its own.
+    return true;
+}
+
+void CMainFrame::SetRecentFileList(CRecentFileList* list) {
+    if (m_pRecentFiles) m_pRecentFiles->ShowInMenuBar(nullptr);
+    m_pRecentFiles = list;
+    if (m_pRecentFiles) m_pRecentFiles->ShowInMenuBar(GetMenuBar());
 }
 
 void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
     // Commands nobody answered so far: those of the frame itself are enabled,
     // every other one waits for the window or service that carries it out.
-    switch (FromWxId(event.GetId())) {
+    const int command = FromWxId(event.GetId());
+    if (command >= ID_FILE_MRU_FILE1 && command <= ID_FILE_MRU_FILE16) {
+        event.Enable(m_pRecentFiles && static_cast<size_t>(command - ID_FILE_MRU_FILE1) < m_pRecentFiles->GetCount());
+        return;
+    }
+    switch (command) {
         case ID_APP_EXIT: event.Enable(true); break;
         case ID_WINDOW_NEXT: event.Enable(m_pClient && !m_pClient->GetChildren().empty()); break;
         case ID_VIEW_TOOLBAR:
@@ -645,9 +678,11 @@ void CMainFrame::UpdateMenuBar() {
     if (wanted && GetMenuBar() != wanted) {
         DetachMenuBar();
         SetMenuBar(wanted);
+        if (m_pRecentFiles) m_pRecentFiles->ShowInMenuBar(wanted);
     }
 }
 
 void CMainFrame::ReleaseMenuBar(wxMenuBar* menuBar) {
+    if (m_pRecentFiles) m_pRecentFiles->ForgetMenuBar(menuBar);
     if (menuBar && GetMenuBar() == menuBar) DetachMenuBar();
 }
