@@ -82,6 +82,8 @@ public:
                 if (doc && doc->Save() && !doc->GetFilename().empty()) AddFileToHistory(doc->GetFilename());
             },
             wxID_SAVE);
+        // The printer set-up needs no document.
+        Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, wxID_PRINT_SETUP);
     }
     wxFileHistory* OnCreateFileHistory() override { return new CRecentFileList(kRecentFiles); }
     wxDocument* CreateDocument(const wxString& path, long flags) override {

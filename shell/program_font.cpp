@@ -39,7 +39,8 @@ void StoreFontInLogFont(const wxFont& font, LOGFONT* lf) {
     lf->lfUnderline = font.GetUnderlined();
     lf->lfStrikeOut = font.GetStrikethrough();
     // The face name is cut to the field, never inside a character.
-    const wxScopedCharBuffer utf8 = font.GetFaceName().utf8_str();
+    const wxString faceName = font.GetFaceName();
+    const wxScopedCharBuffer utf8 = faceName.utf8_str();
     std::size_t n = std::min(std::strlen(utf8.data()), sizeof lf->lfFaceName - 1);
     while (n > 0 && (static_cast<unsigned char>(utf8.data()[n]) & 0xC0) == 0x80) --n;
     std::memset(lf->lfFaceName, 0, sizeof lf->lfFaceName);

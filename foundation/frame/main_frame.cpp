@@ -9,10 +9,12 @@
 #include <wx/weakref.h>
 #include <wx/wx.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 
 #include "foundation/gui/message_box_timed.h"
 #include "foundation/gui/resource_bitmap.h"
@@ -138,9 +140,7 @@ bool CMainFrame::Create(const wxString& title, const wxPoint& pos, const wxSize&
 
     m_pMainMenu = Bars().buildMenuBar();
     SetMenuBar(m_pMainMenu);
-    std::vector<wxAcceleratorEntry> entries;
-    for (const Accelerator& a : Accelerators()) entries.emplace_back(a.flags, a.keyCode, WxId(a.command));
-    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
+    ApplyAccelerators();
 
     // 2. The start picture over the frame.
     CSplashWnd::ShowSplashScreen(this);
@@ -678,8 +678,35 @@ void CMainFrame::UpdateMenuBar() {
     if (wanted && GetMenuBar() != wanted) {
         DetachMenuBar();
         SetMenuBar(wanted);
+        ApplyAccelerators();
         if (m_pRecentFiles) m_pRecentFiles->ShowInMenuBar(wanted);
     }
+}
+
+namespace {
+
+// The keys that the items of a menu carry in their labels.
+void CollectMenuKeys(wxMenu* menu, std::vector<std::pair<int, int>>* keys) {
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+        if (item->IsSubMenu()) CollectMenuKeys(item->GetSubMenu(), keys);
+        if (std::unique_ptr<wxAcceleratorEntry> accel{item->GetAccel()})
+            keys->emplace_back(accel->GetFlags(), accel->GetKeyCode());
+    }
+}
+
+}  // namespace
+
+void CMainFrame::ApplyAccelerators() {
+    // A key that a menu item of the shown menu bar carries in its label is
+    // the menu's already: a second entry here would run its command twice.
+    std::vector<std::pair<int, int>> menuKeys;
+    if (wxMenuBar* bar = GetMenuBar())
+        for (size_t i = 0; i < bar->GetMenuCount(); ++i) CollectMenuKeys(bar->GetMenu(i), &menuKeys);
+    std::vector<wxAcceleratorEntry> entries;
+    for (const Accelerator& a : Accelerators())
+        if (std::find(menuKeys.begin(), menuKeys.end(), std::make_pair(a.flags, a.keyCode)) == menuKeys.end())
+            entries.emplace_back(a.flags, a.keyCode, WxId(a.command));
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
 }
 
 void CMainFrame::ReleaseMenuBar(wxMenuBar* menuBar) {

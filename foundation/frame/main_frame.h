@@ -140,6 +140,8 @@ private:
     };
 
     void LoadToolBar(const std::vector<CToolButton>& buttons);
+    // The frame's accelerators, without the keys the shown menu bar carries.
+    void ApplyAccelerators();
     void ApplyPanes();
     void ShowPaneText(int index);
     void DispatchAppMessage(CAppMessageEvent& event);
