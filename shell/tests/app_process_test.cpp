@@ -122,3 +122,38 @@ TEST_F(ProgramProcess, EndingTheProgramClosesItsSetsAndWritesTheSettings) {
     EXPECT_EQ(ReadConfig(settings), ConfigReadResult::Loaded);
     EXPECT_EQ(settings.nNetPort, port_);
 }
+
+TEST_F(ProgramProcess, TheFirstStartShowsItsErrorBoxAndATerminationSignalThenEndsTheProgramInOrder) {
+    // No settings file: start-up shows the error box 58033 under "Chyba" and
+    // waits in its modal loop.
+    const std::string config = folder_ + "/Zolvanta.cfg";
+    ASSERT_EQ(unlink(config.c_str()), 0);
+    const pid_t pid = Start();
+    auto boxShown = [] { return std::system("xdotool search --onlyvisible --name '^Chyba$' >/dev/null 2>&1") == 0; };
+    ASSERT_TRUE(WaitFor(boxShown, 30000)) << "no error box at the first start";
+    int status = 0;
+    EXPECT_FALSE(Exited(pid, &status));
+
+    kill(pid, SIGTERM);
+    ASSERT_TRUE(WaitFor([&] { return Exited(pid, &status); }, 30000)) << "the program did not end";
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // The settings of the run (the defaults) were written.
+    Settings settings;
+    EXPECT_EQ(ReadConfig(settings), ConfigReadResult::Loaded);
+}
+
+TEST_F(ProgramProcess, AFileNamedToASecondStartOpensInTheFirst) {
+    testsupport::CSimMzrlBus bus;
+    testsupport::CSimMzrlUnit& unit = bus.AddUnit(1);
+    bus.Start();
+    const std::string set = WriteSet("Sklep.gsf", bus.PortPath());
+    const pid_t first = Start({"-srv"});
+    const std::string channel = runtime_ + "/zolvanta.instance";
+    ASSERT_TRUE(WaitFor([&] { return access(channel.c_str(), F_OK) == 0; }, 20000)) << "first instance did not start";
+    const pid_t second = Start({set});
+    int status = 0;
+    EXPECT_TRUE(WaitFor([&] { return Exited(second, &status); }, 20000)) << "second instance kept running";
+    EXPECT_TRUE(WaitFor([&] { return Polled(unit); }, 60000)) << "the first instance did not open the set";
+    EXPECT_FALSE(Exited(first, &status));
+}
