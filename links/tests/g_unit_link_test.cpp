@@ -28,6 +28,22 @@ public:
     std::map<WORD, CGControlUnit*> units;
 };
 
+// A link to unit 1 of the simulated bus, open for one round over it.
+void RunOneRound(testsupport::CSimMzrlBus& bus, UnitOwner& owner) {
+    CMzrlLink link;
+    GiveUnitList(link, {1});
+    bus.Start();
+    MzrlLinkSettings s;
+    ASSERT_TRUE(SetLinkPortName(s.port, bus.PortPath()));
+    s.baud = 115200;
+    s.replyTimeout = 300;
+    s.period = 60000;
+    s.owner = &owner;
+    ASSERT_NE(link.Open(&s), 0u);
+    ASSERT_TRUE(owner.WaitFor([&] { return owner.StatusCount(IDS_LINK_CONNECTED) >= 2; }));
+    link.Close();
+}
+
 }  // namespace
 
 TEST(GUnitLink, NotAnsweringStateIsSetAndClearedUnderABoundedLock) {
@@ -75,18 +91,7 @@ TEST(GUnitLink, ClockRecordAndProgramsAreWrittenAndTheUnitsDataRead) {
     UnitOwner owner;
     owner.units[1] = &unit;
 
-    CMzrlLink link;
-    GiveUnitList(link, {1});
-    bus.Start();
-    MzrlLinkSettings s;
-    ASSERT_TRUE(SetLinkPortName(s.port, bus.PortPath()));
-    s.baud = 115200;
-    s.replyTimeout = 300;
-    s.period = 60000;
-    s.owner = &owner;
-    ASSERT_NE(link.Open(&s), 0u);
-    ASSERT_TRUE(owner.WaitFor([&] { return owner.StatusCount(IDS_LINK_CONNECTED) >= 2; }));
-    link.Close();
+    ASSERT_NO_FATAL_FAILURE(RunOneRound(bus, owner));
 
     const auto requests = sim.Requests();
     ASSERT_GE(requests.size(), 5u);
@@ -121,18 +126,7 @@ TEST(GUnitLink, AReadRangeLongerThanOneAnswerIsKeptWholeAndReadInPieces) {
     UnitOwner owner;
     owner.units[1] = &unit;
 
-    CMzrlLink link;
-    GiveUnitList(link, {1});
-    bus.Start();
-    MzrlLinkSettings s;
-    ASSERT_TRUE(SetLinkPortName(s.port, bus.PortPath()));
-    s.baud = 115200;
-    s.replyTimeout = 300;
-    s.period = 60000;
-    s.owner = &owner;
-    ASSERT_NE(link.Open(&s), 0u);
-    ASSERT_TRUE(owner.WaitFor([&] { return owner.StatusCount(IDS_LINK_CONNECTED) >= 2; }));
-    link.Close();
+    ASSERT_NO_FATAL_FAILURE(RunOneRound(bus, owner));
 
     // The reads after the message that announced the range.
     std::vector<std::pair<WORD, WORD>> reads;
