@@ -164,7 +164,7 @@ void CGControlUnit::SetReadRequest(WORD address, WORD count) {
 }
 
 void CGControlUnit::AdvanceSpecialRead(WORD length) {
-    // A range longer than one answer comes in pieces: what arrived is taken
+    // A range longer than one answer comes in chunks: what arrived is taken
     // off its front. Answers that bring nothing end it after a few tries, so
     // that a unit cannot hold back its other reads.
     const bool done = length >= m_wSpecialReadCount || DWORD{m_wSpecialReadAddr} + length > 0xFFFF;

@@ -117,7 +117,7 @@ TEST(GUnitLink, ClockRecordAndProgramsAreWrittenAndTheUnitsDataRead) {
     EXPECT_FALSE(owner.Notifications().empty());
 }
 
-TEST(GUnitLink, AReadRangeLongerThanOneAnswerIsKeptWholeAndReadInPieces) {
+TEST(GUnitLink, AReadRangeLongerThanOneAnswerIsKeptWholeAndReadInChunks) {
     testsupport::CSimMzrlBus bus;
     testsupport::CSimMzrlUnit& sim = bus.AddUnit(1);
     sim.QueueSpecialRead(2882, 1200);

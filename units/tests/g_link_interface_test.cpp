@@ -151,13 +151,13 @@ TEST_F(GLink, SpecialReadIsTakenOffByItsAnswersUntilItIsWhole) {
     };
     const Case cases[] = {
         {"whole at once", 2882, 60, {{2882, 60}}, 0, 0},
-        {"in two pieces", 2882, 60, {{2882, 30}, {2912, 30}}, 0, 0},
-        {"first piece of a long range", 2882, 2040, {{2882, 1020}}, 3902, 1020},
-        {"long range in pieces", 2882, 2040, {{2882, 1020}, {3902, 1020}}, 0, 0},
+        {"in two chunks", 2882, 60, {{2882, 30}, {2912, 30}}, 0, 0},
+        {"first chunk of a long range", 2882, 2040, {{2882, 1020}}, 3902, 1020},
+        {"long range in chunks", 2882, 2040, {{2882, 1020}, {3902, 1020}}, 0, 0},
         {"an answer elsewhere changes nothing", 2882, 60, {{2942, 60}}, 2882, 60},
         {"two empty answers", 2882, 60, {{2882, 0}, {2882, 0}}, 2882, 60},
         {"three empty answers give up", 2882, 60, {{2882, 0}, {2882, 0}, {2882, 0}}, 0, 0},
-        {"a piece counts as progress", 2882, 60, {{2882, 0}, {2882, 0}, {2882, 20}, {2902, 0}, {2902, 0}}, 2902,
+        {"a chunk counts as progress", 2882, 60, {{2882, 0}, {2882, 0}, {2882, 20}, {2902, 0}, {2902, 0}}, 2902,
          40},
         {"the end of the memory", 0xFFF0, 100, {{0xFFF0, 20}}, 0, 0},
     };
