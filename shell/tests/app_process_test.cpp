@@ -157,3 +157,35 @@ TEST_F(ProgramProcess, AFileNamedToASecondStartOpensInTheFirst) {
     EXPECT_TRUE(WaitFor([&] { return Polled(unit); }, 60000)) << "the first instance did not open the set";
     EXPECT_FALSE(Exited(first, &status));
 }
+
+TEST_F(ProgramProcess, AWarningBoxOverTheMainWindowDoesNotHoldBackATerminationSignal) {
+    // The network port is taken: the start's warning 58211 stays open over
+    // the main window with a set in it.
+    const int taken = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    a.sin_port = htons(port_);
+    ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(taken, 1), 0);
+    testsupport::CSimMzrlBus bus;
+    testsupport::CSimMzrlUnit& unit = bus.AddUnit(1);
+    bus.Start();
+    const std::string set = WriteSet("Kotelna.gsf", bus.PortPath());
+    struct stat before{};
+    ASSERT_EQ(stat((folder_ + "/Zolvanta.cfg").c_str(), &before), 0);
+    const pid_t pid = Start({set});
+    auto boxShown = [] { return std::system("xdotool search --onlyvisible --name '^Varování$' >/dev/null 2>&1") == 0; };
+    ASSERT_TRUE(WaitFor(boxShown, 30000)) << "no warning box";
+    ASSERT_TRUE(WaitFor([&] { return Polled(unit); }, 60000));
+
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(WaitFor([&] { return Exited(pid, &status); }, 30000)) << "the program did not end";
+    close(taken);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    struct stat after{};
+    ASSERT_EQ(stat((folder_ + "/Zolvanta.cfg").c_str(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino) << "the settings were not written";
+}
