@@ -21,6 +21,7 @@
 #include "platform/clock.h"
 #include "platform/locale_setup.h"
 #include "platform/program_folder.h"
+#include "res/string_table.h"
 #include "shell/app_state.h"
 #include "shell/document_lookup.h"
 #include "shell/document_templates.h"
@@ -53,6 +54,7 @@ namespace {
 
 constexpr unsigned kIdsSettingsReadFailed = 58033;
 constexpr unsigned kIdsError = 58023;
+constexpr unsigned kIdsOpenFailed = 59101;
 constexpr int kRecentFiles = 6;
 
 // The unit objects reach the application through this.
@@ -86,6 +88,18 @@ public:
         Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, wxID_PRINT_SETUP);
     }
     wxFileHistory* OnCreateFileHistory() override { return new CRecentFileList(kRecentFiles); }
+    // A recent file that is not here: a network client asks the server, whose
+    // file it is; otherwise it cannot be opened and leaves the list.
+    void OnMRUFileNotExist(unsigned n, const wxString& filename) override {
+        if (g_bClientMode) {
+            wxGetApp().OpenDocumentFile(filename.ToStdString(wxConvUTF8));
+            return;
+        }
+        RemoveFileFromHistory(n);
+        const std::string text = res::FormatString(kIdsOpenFailed, filename.utf8_str().data());
+        const std::string caption(res::LoadString(kIdsError));
+        MessageBoxTimedText(wxGetApp().GetMainFrame(), text.c_str(), caption.c_str(), MB_ICONEXCLAMATION, 0);
+    }
     wxDocument* CreateDocument(const wxString& path, long flags) override {
         if (g_bClientMode && !(flags & wxDOC_NEW) && !path.empty())
             return wxGetApp().OpenDocumentFile(path.ToStdString(wxConvUTF8));

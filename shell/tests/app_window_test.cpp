@@ -171,6 +171,24 @@ TEST_F(MainWindow, FileOpenOpensTheChosenFileAndTheRecentFilesOpenItAgain) {
     EXPECT_EQ(KindOf(Documents()[0]), kKindSet);
 }
 
+TEST_F(MainWindow, ARecentFileThatIsGoneIsReportedAndLeavesTheList) {
+    const std::string gone = RunFolders().program + "/Zbořeno.gsf";
+    auto* recent = static_cast<CRecentFileList*>(wxGetApp().GetDocManager()->GetFileHistory());
+    recent->AddFileToHistory(wxString::FromUTF8(gone));
+    wxString text, caption;
+    Answers().Expect([&](wxDialog* dialog) {
+        caption = dialog->GetTitle();
+        for (wxWindow* w : dialog->GetChildren())
+            if (auto* t = dynamic_cast<wxStaticText*>(w)) text = t->GetLabel();
+        return int(wxID_OK);
+    });
+    ASSERT_TRUE(ChooseMenuItem(WxId(ID_FILE_MRU_FILE1)));
+    EXPECT_EQ(text, U(("Soubor " + gone + " nelze otevřít.").c_str()));
+    EXPECT_EQ(caption, U("Chyba"));
+    for (size_t i = 0; i < recent->GetCount(); ++i) EXPECT_NE(recent->GetHistoryFile(i), wxString::FromUTF8(gone));
+    EXPECT_TRUE(Documents().empty());
+}
+
 TEST_F(MainWindow, SaveWritesTheSetAndSaveAsAndCloseReachTheDocument) {
     const std::string path = WriteSet("Sklad.gsf");
     wxGetApp().OpenDocumentFile(path);
