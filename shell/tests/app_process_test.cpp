@@ -54,6 +54,25 @@ protected:
         return path;
     }
 
+    ino_t ConfigInode() const {
+        struct stat st{};
+        return stat((folder_ + "/Zolvanta.cfg").c_str(), &st) == 0 ? st.st_ino : 0;
+    }
+
+    // A visible window of the display with exactly this title.
+    static bool WindowShown(const std::string& title) {
+        return std::system(("xdotool search --onlyvisible --name '^" + title + "$' >/dev/null 2>&1").c_str()) == 0;
+    }
+
+    // A termination signal ends the program by itself, with exit code 0.
+    static void ExpectEndsOnSigterm(pid_t pid) {
+        kill(pid, SIGTERM);
+        int status = 0;
+        ASSERT_TRUE(WaitFor([&] { return Exited(pid, &status); }, 30000)) << "the program did not end";
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+
     Installation program_;
     std::string folder_, home_, runtime_;
     WORD port_ = 0;
@@ -129,15 +148,10 @@ TEST_F(ProgramProcess, TheFirstStartShowsItsErrorBoxAndATerminationSignalThenEnd
     const std::string config = folder_ + "/Zolvanta.cfg";
     ASSERT_EQ(unlink(config.c_str()), 0);
     const pid_t pid = Start();
-    auto boxShown = [] { return std::system("xdotool search --onlyvisible --name '^Chyba$' >/dev/null 2>&1") == 0; };
-    ASSERT_TRUE(WaitFor(boxShown, 30000)) << "no error box at the first start";
+    ASSERT_TRUE(WaitFor([] { return WindowShown("Chyba"); }, 30000)) << "no error box at the first start";
     int status = 0;
     EXPECT_FALSE(Exited(pid, &status));
-
-    kill(pid, SIGTERM);
-    ASSERT_TRUE(WaitFor([&] { return Exited(pid, &status); }, 30000)) << "the program did not end";
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ExpectEndsOnSigterm(pid);
     // The settings of the run (the defaults) were written.
     Settings settings;
     EXPECT_EQ(ReadConfig(settings), ConfigReadResult::Loaded);
@@ -172,20 +186,11 @@ TEST_F(ProgramProcess, AWarningBoxOverTheMainWindowDoesNotHoldBackATerminationSi
     testsupport::CSimMzrlUnit& unit = bus.AddUnit(1);
     bus.Start();
     const std::string set = WriteSet("Kotelna.gsf", bus.PortPath());
-    struct stat before{};
-    ASSERT_EQ(stat((folder_ + "/Zolvanta.cfg").c_str(), &before), 0);
+    const ino_t before = ConfigInode();
     const pid_t pid = Start({set});
-    auto boxShown = [] { return std::system("xdotool search --onlyvisible --name '^Varování$' >/dev/null 2>&1") == 0; };
-    ASSERT_TRUE(WaitFor(boxShown, 30000)) << "no warning box";
+    ASSERT_TRUE(WaitFor([] { return WindowShown("Varování"); }, 30000)) << "no warning box";
     ASSERT_TRUE(WaitFor([&] { return Polled(unit); }, 60000));
-
-    kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_TRUE(WaitFor([&] { return Exited(pid, &status); }, 30000)) << "the program did not end";
+    ExpectEndsOnSigterm(pid);
     close(taken);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    struct stat after{};
-    ASSERT_EQ(stat((folder_ + "/Zolvanta.cfg").c_str(), &after), 0);
-    EXPECT_NE(before.st_ino, after.st_ino) << "the settings were not written";
+    EXPECT_NE(ConfigInode(), before) << "the settings were not written";
 }
