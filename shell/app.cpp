@@ -4,6 +4,7 @@
 #include <wx/dataobj.h>
 #include <wx/evtloop.h>
 #include <wx/fileconf.h>
+#include <wx/translation.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
@@ -170,6 +171,12 @@ bool CZolvantaApp::OnInit() {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &end, nullptr);
     m_tick.Start(250);
     platform::SetUpProcessLocale();
+    // wxWidgets' own dialogs (the kind of a new document, the file and
+    // printer dialogs) speak Czech too.
+    auto* translations = new wxTranslations;
+    translations->SetLanguage("cs");
+    translations->AddStdCatalog();
+    wxTranslations::Set(translations);
 
     CSplashWnd::EnableSplashScreen(true);
 

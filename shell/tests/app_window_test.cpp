@@ -70,6 +70,9 @@ DialogAnswers::Answer PickFile(const std::string& path) {
 DialogAnswers::Answer ChooseEntry(int index, std::vector<wxString>* offered) {
     return [index, offered](wxDialog* dialog) {
         EXPECT_NE(dynamic_cast<wxSingleChoiceDialog*>(dialog), nullptr);
+        // wxWidgets' own title, in Czech.
+        EXPECT_FALSE(dialog->GetTitle().empty());
+        EXPECT_NE(dialog->GetTitle(), "Templates");
         dialog->CallAfter([dialog, index, offered] {
             for (wxWindow* w : dialog->GetChildren())
                 if (auto* list = dynamic_cast<wxListBox*>(w)) {
