@@ -26,6 +26,11 @@ Folders& RunFolders() {
     return folders;
 }
 
+wxString& FirstStartBox() {
+    static wxString box;
+    return box;
+}
+
 DialogAnswers& Answers() {
     static DialogAnswers answers;
     return answers;
@@ -118,14 +123,8 @@ int main(int argc, char** argv) {
     setenv("HOME", folders.home.c_str(), 1);
     setenv("XDG_RUNTIME_DIR", folders.runtime.c_str(), 1);
     platform::SetProgramFolder(folders.program);
-    {
-        Settings settings;
-        settings.nNetPort = program_test::FreePort();
-        settings.strBackgroundFile = folders.program + "/pozadí.bmp";
-        WriteBackgroundPicture(settings.strBackgroundFile);
-        settings.bConfigDirty = true;
-        if (!WriteConfig(settings)) return 1;
-    }
+    const std::string background = folders.program + "/pozadí.bmp";
+    WriteBackgroundPicture(background);
     SetProgramArguments(1, argv);
 
     wxApp::SetInstance(new CZolvantaApp);
@@ -135,6 +134,18 @@ int main(int argc, char** argv) {
     }
     wxSetAssertHandler(FailOnAssert);
     app_test::Answers().Register();
+    // A first start: there is no settings file, and start-up says so in its
+    // error box. The run's settings are then filled in as the user would set
+    // them: a network port of this test's own and a background picture.
+    app_test::Answers().Expect([&](wxDialog* dialog) {
+        app_test::FirstStartBox() = dialog->GetTitle();
+        for (wxWindow* w : dialog->GetChildren())
+            if (auto* text = dynamic_cast<wxStaticText*>(w)) app_test::FirstStartBox() += "\n" + text->GetLabel();
+        Settings& settings = wxGetApp().GetSettings();
+        settings.nNetPort = program_test::FreePort();
+        settings.strBackgroundFile = background;
+        return int(wxID_OK);
+    });
     if (!wxTheApp->CallOnInit()) return 1;
     CSplashWnd::HideSplashScreen();
     // A bare X server maximises nothing.

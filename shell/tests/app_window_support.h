@@ -60,6 +60,8 @@ private:
     std::deque<Answer> m_expected;
 };
 DialogAnswers& Answers();
+// The caption and text of the box that the first start showed.
+wxString& FirstStartBox();
 
 // Runs an event loop of its own for about ms: it also serves when the
 // caller is itself inside an event handler or a yield, as a dialog's loop

@@ -306,6 +306,10 @@ TEST_F(MainWindow, TheFontChoiceBecomesTheProgramFontAndMarksTheSettings) {
     EXPECT_NEAR(wxGetApp().GetProgramFont().GetFractionalPointSize(), 14.0, 0.5);
 }
 
+TEST_F(MainWindow, TheFirstStartSaidThatTheSettingsFileCouldNotBeOpened) {
+    EXPECT_EQ(FirstStartBox(), U("Chyba\nNepodařilo se otevřít soubor s konfigurací programu."));
+}
+
 TEST_F(MainWindow, TheBackgroundPictureOfTheSettingsIsLoadedAtStartUp) {
     ASSERT_TRUE(g_dibBackground.IsLoaded());
     EXPECT_EQ(g_dibBackground.pInfo->biWidth, 2);
