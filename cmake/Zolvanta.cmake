@@ -8,17 +8,24 @@ function(zolvanta_gui_library name)
   target_precompile_headers(${name} REUSE_FROM wxpch_gui)
 endfunction()
 
-# zolvanta_test(name LABEL label [GUI] [TIMEOUT s] SOURCES ... LIBS ...)
+# zolvanta_test(name LABEL label [GUI [OWN_MAIN]] [TIMEOUT s] SOURCES ... LIBS ...)
 # A GoogleTest program registered as one CTest test. GUI tests link the wx
-# test main and run under a private Xvfb server of their own.
+# test main (unless they bring their own main) and run under a private Xvfb
+# server of their own.
 function(zolvanta_test name)
-  cmake_parse_arguments(T "GUI" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI;OWN_MAIN" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  if(T_GUI)
+  target_link_libraries(${name} PRIVATE testsupport_missing_text)
+  if(T_GUI AND T_OWN_MAIN)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} wx_gui GTest::gtest GTest::gmock)
+    target_precompile_headers(${name} REUSE_FROM wxpch_gui)
+    add_test(NAME ${name}
+             COMMAND ${CMAKE_SOURCE_DIR}/tools/with-xvfb.sh $<TARGET_FILE:${name}>)
+  elseif(T_GUI)
     target_link_libraries(${name} PRIVATE ${T_LIBS} testsupport_gui)
     target_precompile_headers(${name} REUSE_FROM wxpch_gui)
     add_test(NAME ${name}

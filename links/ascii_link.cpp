@@ -408,9 +408,8 @@ BOOL CAsciiLink::SendBroadcast(std::string_view frame) {
 // ---------------------------------------------------------------------------
 // Time synchronisation
 
-DWORD CAsciiLink::MsToTimeBroadcast(const SYSTEMTIME& now) {
-    const DWORD inMinute = static_cast<DWORD>(now.wSecond) * 1000 + now.wMilliseconds;
-    return inMinute <= 45000 ? 58000 - inMinute : 60000 - inMinute + 58000;
+bool CAsciiLink::TimeSyncFits(DWORD timeToNextWindow, DWORD unitBand) {
+    return timeToNextWindow > unitBand + kTimeSyncLeadMs;
 }
 
 BOOL CAsciiLink::RunTimeSync() {
@@ -467,16 +466,8 @@ BOOL CAsciiLink::PollStep() {
             }
 
             case ASCII_ST_TIME_SYNC: {
-                bool fits = false;
-                if (m_wPendingCommands & UNITCMD_SYNCTIME) {
-                    // The clock broadcasts must go out inside this PC window:
-                    // the whole wait up to second 58 has to end before the
-                    // units' band begins.
-                    const long toBand = static_cast<long>(TimeToNextWindow()) - static_cast<long>(m_line.unitBand);
-                    const long need = static_cast<long>(MsToTimeBroadcast(platform::GetLocalTime())) +
-                                      static_cast<long>(kTimeSyncReserveMs);
-                    fits = toBand > need;
-                }
+                const bool fits =
+                    (m_wPendingCommands & UNITCMD_SYNCTIME) && TimeSyncFits(TimeToNextWindow(), m_line.unitBand);
                 if (fits) {
                     Report(IDS_ASCII_SYNC, 0, 0, 0);
                     if (!RunTimeSync()) return FALSE;

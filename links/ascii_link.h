@@ -105,9 +105,9 @@ public:
     static constexpr std::size_t kBufferSize = 1024;
     // DTR is switched this long before the first frame of a session.
     static constexpr DWORD kSessionLeadMs = 5000;
-    // Room left after the time broadcast for the broadcasts themselves and
-    // the first checks, before the units' band begins.
-    static constexpr DWORD kTimeSyncReserveMs = 4000;
+    // A time sync waits up to a minute for second 45 and then for second 58:
+    // it is begun only while the units' next band is further away than this.
+    static constexpr DWORD kTimeSyncLeadMs = 64000;
 
     CAsciiLink();
     virtual ~CAsciiLink();
@@ -117,6 +117,10 @@ public:
     // The link handle, 0 on failure (everything is released again then).
     virtual DWORD Open(const AsciiLinkSettings* settings);
     virtual void Close();
+    // Whether a time sync may begin: timeToNextWindow runs to the end of the
+    // units' next band (TimeToNextWindow), so the band itself must begin
+    // more than kTimeSyncLeadMs ahead.
+    static bool TimeSyncFits(DWORD timeToNextWindow, DWORD unitBand);
     // The document marked unit data or requests.
     void Wake();
 
@@ -156,9 +160,6 @@ private:
     // broadcast, until second 58 and sends the clock broadcasts. FALSE when
     // stopped on the way.
     BOOL RunTimeSync();
-    // Milliseconds from now to second 58 of the minute whose second 45 is
-    // the next one (this minute's when it has not passed).
-    static DWORD MsToTimeBroadcast(const SYSTEMTIME& now);
 
     // Frame builders over the send buffer; they set the awaited reply.
     void PrepareRequest(std::string frame, DWORD expected);

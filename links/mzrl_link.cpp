@@ -1,5 +1,6 @@
 #include "links/mzrl_link.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <poll.h>
@@ -534,10 +535,13 @@ void CMzrlLink::ProcessResponse(const MzrlRxFrame& frame) {
             if (tooShort(1)) break;
             if (p[0] == MZRL_MSG_READ_RANGE) {
                 if (tooShort(5)) break;
+                // The unit keeps the whole range; a range longer than one
+                // answer can carry is read chunk by chunk, this read being
+                // the first chunk.
                 const WORD address = Le16(p + 1);
-                WORD count = Le16(p + 3);
-                if (count > kMaxReadBytes) count = kMaxReadBytes;
-                const BYTE c[2] = {static_cast<BYTE>(count), static_cast<BYTE>(count >> 8)};
+                const WORD count = Le16(p + 3);
+                const WORD chunk = std::min(count, kMaxReadBytes);
+                const BYTE c[2] = {static_cast<BYTE>(chunk), static_cast<BYTE>(chunk >> 8)};
                 BuildAddressFrame(static_cast<BYTE>(frame.src), MZRL_CMD_READ, address, 0, 2, c);
                 m_bImmediateFrame = TRUE;
                 Report(IDS_LINK_READING, frame.src, address, count);

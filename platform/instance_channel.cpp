@@ -14,7 +14,34 @@
 namespace platform {
 namespace {
 
+// A request: "raise\n", or "open " and the file's absolute path and "\n".
 constexpr char kRaise[] = "raise\n";
+constexpr char kOpen[] = "open ";
+
+// A path that the request can carry and the receiver takes: absolute, of
+// printable characters, not too long.
+bool IsRequestPath(const std::string& file) {
+    if (file.empty() || file[0] != '/' || file.size() > InstanceChannel::kMaxFilePath) return false;
+    for (unsigned char c : file)
+        if (c < 0x20 || c == 0x7F) return false;
+    return true;
+}
+
+// Reads one request line (at most limit bytes) within the time.
+std::string ReadRequest(int fd, std::size_t limit, int timeoutMs) {
+    std::string line;
+    char buf[512];
+    while (line.size() <= limit) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, timeoutMs) <= 0) break;
+        const ssize_t n = recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        line.append(buf, static_cast<std::size_t>(n));
+        if (line.find('\n') != std::string::npos) break;
+    }
+    const auto end = line.find('\n');
+    return end == std::string::npos ? std::string() : line.substr(0, end + 1);
+}
 
 bool FillAddress(const std::string& path, sockaddr_un* addr) {
     std::memset(addr, 0, sizeof *addr);
@@ -39,7 +66,7 @@ std::string DefaultInstanceSocketPath() {
 
 InstanceChannel::~InstanceChannel() { Stop(); }
 
-bool InstanceChannel::Listen(const std::string& path, std::function<void()> onRaise) {
+bool InstanceChannel::Listen(const std::string& path, std::function<void(const std::string& file)> onRaise) {
     Stop();
     sockaddr_un addr;
     if (!FillAddress(path, &addr)) return false;
@@ -91,26 +118,29 @@ void InstanceChannel::Serve() {
         if (client < 0) continue;
         ucred cred{};
         socklen_t len = sizeof cred;
-        char buf[sizeof kRaise] = {};
         const bool sameUser =
             getsockopt(client, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == getuid();
-        if (sameUser) {
-            pollfd p{client, POLLIN, 0};
-            if (poll(&p, 1, 1000) > 0 && recv(client, buf, sizeof buf - 1, 0) > 0 &&
-                std::strcmp(buf, kRaise) == 0 && onRaise_)
-                onRaise_();
+        if (sameUser && onRaise_) {
+            const std::string request = ReadRequest(client, kMaxFilePath + sizeof kOpen + 1, 1000);
+            if (request == kRaise) {
+                onRaise_(std::string());
+            } else if (request.rfind(kOpen, 0) == 0) {
+                const std::string file = request.substr(sizeof kOpen - 1, request.size() - sizeof kOpen);
+                onRaise_(IsRequestPath(file) ? file : std::string());
+            }
         }
         close(client);
     }
 }
 
-bool InstanceChannel::SendRaise(const std::string& path) {
+bool InstanceChannel::SendRaise(const std::string& path, const std::string& file) {
     sockaddr_un addr;
     if (!FillAddress(path, &addr)) return false;
+    const std::string request = IsRequestPath(file) ? kOpen + file + "\n" : std::string(kRaise);
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-                    send(fd, kRaise, sizeof kRaise - 1, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof kRaise - 1);
+                    send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
     close(fd);
     return ok;
 }

@@ -1,6 +1,7 @@
 #include "res/string_table.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -32,12 +33,22 @@ const Entry* Find(unsigned id) {
     return it != v.end() && it->id == id ? &*it : nullptr;
 }
 
+std::atomic<MissingTextHandler> g_missingTextHandler{nullptr};
+
 }  // namespace
 
 std::string_view LoadString(unsigned id) {
+    if (const Entry* e = Find(id)) return e->text;
+    if (MissingTextHandler handler = g_missingTextHandler.load()) handler(id);
+    return {};
+}
+
+std::string_view LoadOptionalString(unsigned id) {
     const Entry* e = Find(id);
     return e ? std::string_view(e->text) : std::string_view();
 }
+
+MissingTextHandler SetMissingTextHandler(MissingTextHandler handler) { return g_missingTextHandler.exchange(handler); }
 
 bool HasString(unsigned id) { return Find(id) != nullptr; }
 

@@ -2,7 +2,9 @@
 
 #include <wx/config.h>
 #include <wx/dataobj.h>
+#include <wx/evtloop.h>
 #include <wx/fileconf.h>
+#include <wx/translation.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
@@ -20,13 +22,17 @@
 #include "platform/clock.h"
 #include "platform/locale_setup.h"
 #include "platform/program_folder.h"
+#include "res/string_table.h"
 #include "shell/app_state.h"
 #include "shell/document_lookup.h"
 #include "shell/document_templates.h"
 #include "shell/settings_commands.h"
+#include "shell/program_font.h"
 #include "foundation/frame/app_message.h"
+#include "foundation/frame/dib.h"
 #include "foundation/frame/frame_ids.h"
 #include "foundation/frame/main_frame.h"
+#include "foundation/frame/recent_file_list.h"
 #include "foundation/frame/splash_wnd.h"
 #include "network/net_messages.h"
 #include "foundation/frame/app_host.h"
@@ -50,6 +56,7 @@ namespace {
 
 constexpr unsigned kIdsSettingsReadFailed = 58033;
 constexpr unsigned kIdsError = 58023;
+constexpr unsigned kIdsOpenFailed = 59101;
 constexpr int kRecentFiles = 6;
 
 // The unit objects reach the application through this.
@@ -69,8 +76,32 @@ AppUnitHost g_unitHost;
 // the server instead of opened here.
 class CZolvantaDocManager : public wxDocManager {
 public:
-    CZolvantaDocManager() : wxDocManager(0, false) { Initialize(); }
-    wxFileHistory* OnCreateFileHistory() override { return new wxFileHistory(kRecentFiles); }
+    CZolvantaDocManager() : wxDocManager(0, false) {
+        Initialize();
+        // A saved file comes to the top of the recent files, as an opened one.
+        Bind(
+            wxEVT_MENU,
+            [this](wxCommandEvent&) {
+                wxDocument* doc = GetCurrentDocument();
+                if (doc && doc->Save() && !doc->GetFilename().empty()) AddFileToHistory(doc->GetFilename());
+            },
+            wxID_SAVE);
+        // The printer set-up needs no document.
+        Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, wxID_PRINT_SETUP);
+    }
+    wxFileHistory* OnCreateFileHistory() override { return new CRecentFileList(kRecentFiles); }
+    // A recent file that is not here: a network client asks the server, whose
+    // file it is; otherwise it cannot be opened and leaves the list.
+    void OnMRUFileNotExist(unsigned n, const wxString& filename) override {
+        if (g_bClientMode) {
+            wxGetApp().OpenDocumentFile(filename.ToStdString(wxConvUTF8));
+            return;
+        }
+        RemoveFileFromHistory(n);
+        const std::string text = res::FormatString(kIdsOpenFailed, filename.utf8_str().data());
+        const std::string caption(res::LoadString(kIdsError));
+        MessageBoxTimedText(wxGetApp().GetMainFrame(), text.c_str(), caption.c_str(), MB_ICONEXCLAMATION, 0);
+    }
     wxDocument* CreateDocument(const wxString& path, long flags) override {
         if (g_bClientMode && !(flags & wxDOC_NEW) && !path.empty())
             return wxGetApp().OpenDocumentFile(path.ToStdString(wxConvUTF8));
@@ -101,40 +132,53 @@ CZolvantaApp::~CZolvantaApp() = default;
 
 void CZolvantaApp::OnUnhandledException() { throw; }
 
-bool CZolvantaApp::EnsureSingleInstance() {
+bool CZolvantaApp::EnsureSingleInstance(const std::string& fileToOpen) {
     const wxString name = wxString::Format("Zolvanta-%s", wxGetUserId());
     m_pInstanceChecker = std::make_unique<wxSingleInstanceChecker>();
     if (!m_pInstanceChecker->Create(name)) return false;
     const std::string channel = platform::DefaultInstanceSocketPath();
     if (m_pInstanceChecker->IsAnotherRunning()) {
-        // The running instance comes to the front; this one ends quietly.
-        platform::InstanceChannel::SendRaise(channel);
+        // The running instance comes to the front and opens the file named
+        // here; this one ends quietly.
+        const std::string file =
+            fileToOpen.empty() ? std::string()
+                               : wxFileName(wxString::FromUTF8(fileToOpen)).GetAbsolutePath().ToStdString(wxConvUTF8);
+        platform::InstanceChannel::SendRaise(channel, file);
         return false;
     }
-    m_instanceChannel.Listen(channel, [this] {
-        CallAfter([this] {
+    m_instanceChannel.Listen(channel, [this](const std::string& file) {
+        CallAfter([this, file] {
             if (!m_pMainFrame) return;
             if (m_pMainFrame->IsIconized()) m_pMainFrame->Iconize(false);
             m_pMainFrame->Show();
             m_pMainFrame->Raise();
             m_pMainFrame->RequestUserAttention();
+            if (!file.empty()) OpenRequestedFiles({file});
         });
     });
     return true;
 }
 
 bool CZolvantaApp::OnInit() {
-    if (!EnsureSingleInstance()) return false;
-    // From here on a termination request ends the program in order, at the
-    // first tick once the main window is up.
+    CZolvantaCommandLineInfo info;
+    info.Parse(ProgramArguments());
+    if (!EnsureSingleInstance(info.fileToOpen)) return false;
+    // From here on a termination request ends the program in order: the
+    // tick ends every modal loop, also one of start-up, and then closes the
+    // main window.
     struct sigaction end{};
     end.sa_handler = RequestEnd;
     sigemptyset(&end.sa_mask);
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &end, nullptr);
+    m_tick.Start(250);
     platform::SetUpProcessLocale();
+    // wxWidgets' own dialogs (the kind of a new document, the file and
+    // printer dialogs) speak Czech too.
+    auto* translations = new wxTranslations;
+    translations->SetLanguage("cs");
+    translations->AddStdCatalog();
+    wxTranslations::Set(translations);
 
-    CZolvantaCommandLineInfo info;
-    info.Parse(ProgramArguments());
     CSplashWnd::EnableSplashScreen(true);
 
     // Recent-file list and the document templates.
@@ -146,6 +190,8 @@ bool CZolvantaApp::OnInit() {
 
     if (ReadConfig(m_settings) == ConfigReadResult::Missing)
         MessageBoxTimed(nullptr, kIdsSettingsReadFailed, kIdsError, MB_ICONHAND, 0);
+    m_programFont = FontFromLogFont(m_settings.logFont);
+    LoadDib(m_settings.strBackgroundFile.c_str(), &g_dibBackground);
 
     RegisterDocumentTemplates(*m_pDocManager);
     mkdir(DataFolder().c_str(), 0777);
@@ -158,6 +204,8 @@ bool CZolvantaApp::OnInit() {
     BindSettingsCommands(*m_pMainFrame, {[this]() -> Settings& { return m_settings; },
                                          [this](unsigned hint) { UpdateAllDocuments(nullptr, hint); },
                                          [this] { m_net.NotifyAdminPasswordChanged(); }});
+    m_pMainFrame->SetRecentFileList(static_cast<CRecentFileList*>(m_pDocManager->GetFileHistory()));
+    BindApplicationCommands();
     // The documents close, in order, before their windows go with the frame.
     m_pMainFrame->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
         // No network thread may reach a document that is going.
@@ -182,7 +230,6 @@ bool CZolvantaApp::OnInit() {
 
     m_pMainFrame->Maximize();
     m_pMainFrame->Show();
-    m_tick.Start(250);
     m_bStarted = true;
     m_net.Start();
     return true;
@@ -208,6 +255,7 @@ int CZolvantaApp::OnExit() {
         // Documents still open save a pending change before they go.
         if (m_pDocManager) m_pDocManager->CloseDocuments(true);
         g_dataArchiver.Stop();
+        FreeDib(&g_dibBackground);
         if (!WriteConfig(m_settings)) MessageBoxTimed(nullptr, kIdsSettingsReadFailed, kIdsError, MB_ICONHAND, 0);
         if (m_pDocManager && m_pConfig) {
             m_pDocManager->FileHistorySave(*m_pConfig);
@@ -353,12 +401,26 @@ void CZolvantaApp::IdlePass() {
             set->DoPendingAutoSave();
 }
 
+void CZolvantaApp::ServeEndRequest() {
+    g_bEndRequested = 0;
+    m_bEnding = true;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* dialog = dynamic_cast<wxDialog*>(w); dialog && dialog->IsModal()) dialog->EndModal(wxID_CANCEL);
+    // Whoever opened a dialog must get back before the documents go: the
+    // window closes only from the main loop itself. Before the main window
+    // is up, start-up goes on and the next tick closes it.
+    if (m_bClosing || !m_bStarted || !m_pMainFrame) return;
+    if (wxEventLoopBase::GetActive() != GetMainLoop()) return;
+    m_bClosing = true;
+    m_pMainFrame->Close(true);
+}
+
 void CZolvantaApp::OnTick(wxTimerEvent&) {
-    if (g_bEndRequested && m_pMainFrame) {
-        g_bEndRequested = 0;
-        m_pMainFrame->Close();
+    if (g_bEndRequested || m_bEnding) {
+        ServeEndRequest();
         return;
     }
+    if (!m_bStarted) return;
     CheckDataFolder();
     const DWORD now = platform::GetTickCount();
     if (now - m_dwLastIdleTick > 1000) {

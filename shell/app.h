@@ -6,6 +6,7 @@
 
 #include <wx/app.h>
 #include <wx/docview.h>
+#include <wx/font.h>
 #include <wx/snglinst.h>
 #include <wx/timer.h>
 
@@ -61,6 +62,17 @@ public:
 
     CMainFrame* GetMainFrame() const { return m_pMainFrame; }
 
+    // ---- Commands of the main menu (app_commands.cpp) ------------------------
+    // ID_APP_ABOUT: the About dialog, modal.
+    void OnAppAbout();
+    // ID_SETTINGS_FONT: the font choice for the program font and text colour.
+    void OnSettingsFont();
+    // The program font of the settings.
+    const wxFont& GetProgramFont() const { return m_programFont; }
+    // Files from outside (dropped, named to a second start): each one that a
+    // kind of document claims opens as from File Open.
+    void OpenRequestedFiles(const std::vector<std::string>& files);
+
     // ---- Network sharing (user-interface thread unless noted) ----------------
     CNetSharing& Net() { return m_net; }
     // The number of connection slots (0 without a network object).
@@ -78,7 +90,11 @@ public:
     void IdlePass();
 
 private:
-    bool EnsureSingleInstance();
+    bool EnsureSingleInstance(const std::string& fileToOpen);
+    void BindApplicationCommands();
+    // A termination signal came: the modal loops end, then the main window
+    // closes from the main loop, which ends the program in order.
+    void ServeEndRequest();
     void ReopenLastConfiguration(const CZolvantaCommandLineInfo& info);
     void OnTick(wxTimerEvent& event);
 
@@ -91,6 +107,9 @@ private:
     wxTimer m_tick;
     unsigned m_dwLastIdleTick = 0;
     bool m_bStarted = false;
+    bool m_bEnding = false;
+    bool m_bClosing = false;
+    wxFont m_programFont;
     Settings m_settings;
     CNetSharing m_net{*this};
 };

@@ -254,6 +254,10 @@ private:
     BYTE SlotInForce(WORD device, const SYSTEMTIME& t) const;
     WORD RequiredValueOfSlot(BYTE slot, const SYSTEMTIME& t) const;
 
+    // An answer of length bytes arrived at the special read's address
+    // (under the unit lock).
+    void AdvanceSpecialRead(WORD length);
+
     static std::atomic<int> s_nLiving;
 
     mutable CUnitMutex m_mutex;

@@ -163,6 +163,24 @@ void CGControlUnit::SetReadRequest(WORD address, WORD count) {
     m_nSpecialReadShortAnswers = 0;
 }
 
+void CGControlUnit::AdvanceSpecialRead(WORD length) {
+    // A range longer than one answer comes in chunks: what arrived is taken
+    // off its front. Answers that bring nothing end it after a few tries, so
+    // that a unit cannot hold back its other reads.
+    const bool done = length >= m_wSpecialReadCount || DWORD{m_wSpecialReadAddr} + length > 0xFFFF;
+    if (!done && length != 0) {
+        m_wSpecialReadAddr = static_cast<WORD>(m_wSpecialReadAddr + length);
+        m_wSpecialReadCount = static_cast<WORD>(m_wSpecialReadCount - length);
+        m_nSpecialReadShortAnswers = 0;
+        return;
+    }
+    if (done || ++m_nSpecialReadShortAnswers >= kSpecialReadShortAnswerLimit) {
+        m_wSpecialReadAddr = 0;
+        m_wSpecialReadCount = 0;
+        m_nSpecialReadShortAnswers = 0;
+    }
+}
+
 void CGControlUnit::GetReadRequest(WORD* pAddr, WORD* pCount) {
     *pAddr = 0;
     *pCount = 0;
@@ -177,13 +195,7 @@ BOOL CGControlUnit::StoreReceivedData(WORD address, BYTE /*tag*/, const BYTE* da
     CUnitLock lock(m_mutex);
     if (!lock) return FALSE;
 
-    if (m_wSpecialReadCount != 0 && address == m_wSpecialReadAddr) {
-        if (length >= m_wSpecialReadCount || ++m_nSpecialReadShortAnswers >= kSpecialReadShortAnswerLimit) {
-            m_wSpecialReadAddr = 0;
-            m_wSpecialReadCount = 0;
-            m_nSpecialReadShortAnswers = 0;
-        }
-    }
+    if (m_wSpecialReadCount != 0 && address == m_wSpecialReadAddr) AdvanceSpecialRead(length);
 
     if (address >= kFiveMinuteLogFirst && address <= kFiveMinuteLogLast && length >= 5) {
         // hour, minute, day, month, then the values

@@ -9,19 +9,23 @@
 #include <wx/weakref.h>
 #include <wx/wx.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 
 #include "foundation/gui/message_box_timed.h"
 #include "foundation/gui/resource_bitmap.h"
 #include "platform/clock.h"
 #include "res/string_table.h"
 #include "foundation/frame/dib.h"
+#include "foundation/frame/document_commands.h"
 #include "foundation/frame/main_frame_registry.h"
 #include "foundation/frame/mdi_child.h"
 #include "foundation/frame/mdi_client.h"
+#include "foundation/frame/recent_file_list.h"
 #include "foundation/frame/splash_wnd.h"
 #include "foundation/frame/window_bars.h"
 #include "foundation/frame/window_tab_bar.h"
@@ -112,6 +116,7 @@ CMainFrame::~CMainFrame() {
     // none is left for the window to delete. The area and its children go
     // while the frame is still whole.
     DetachMenuBar();
+    if (m_pRecentFiles) m_pRecentFiles->ShowInMenuBar(nullptr);
     if (m_pClient) {
         wxWindow* client = m_pClient;
         m_pClient = nullptr;
@@ -135,9 +140,7 @@ bool CMainFrame::Create(const wxString& title, const wxPoint& pos, const wxSize&
 
     m_pMainMenu = Bars().buildMenuBar();
     SetMenuBar(m_pMainMenu);
-    std::vector<wxAcceleratorEntry> entries;
-    for (const Accelerator& a : Accelerators()) entries.emplace_back(a.flags, a.keyCode, WxId(a.command));
-    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
+    ApplyAccelerators();
 
     // 2. The start picture over the frame.
     CSplashWnd::ShowSplashScreen(this);
@@ -200,15 +203,45 @@ bool CMainFrame::TryBefore(wxEvent& event) {
         if (child && !(from && from->IsDescendant(child))) {
             if (child->ProcessWindowEventLocally(event)) return true;
         }
-        if (m_pCommandHandler && m_pCommandHandler->ProcessEventLocally(event)) return true;
+        if (ProcessInCommandHandler(event)) return true;
     }
     return wxFrame::TryBefore(event);
+}
+
+bool CMainFrame::ProcessInCommandHandler(wxEvent& event) {
+    if (!m_pCommandHandler) return false;
+    const int stockId = document_commands::StockIdOf(FromWxId(event.GetId()));
+    if (stockId == 0) return m_pCommandHandler->ProcessEventLocally(event);
+    if (event.GetEventType() == wxEVT_MENU) {
+        wxCommandEvent stock(*static_cast<wxCommandEvent*>(&event));
+        stock.SetId(stockId);
+        return m_pCommandHandler->ProcessEventLocally(stock);
+    }
+    auto& update = static_cast<wxUpdateUIEvent&>(event);
+    wxUpdateUIEvent stock(stockId);
+    stock.SetEventObject(event.GetEventObject());
+    if (!m_pCommandHandler->ProcessEventLocally(stock)) return false;
+    if (stock.GetSetEnabled()) update.Enable(stock.GetEnabled());
+    if (stock.GetSetChecked()) update.Check(stock.GetChecked());
+    // The document manager's texts are English: the menu keeps its own.
+    return true;
+}
+
+void CMainFrame::SetRecentFileList(CRecentFileList* list) {
+    if (m_pRecentFiles) m_pRecentFiles->ShowInMenuBar(nullptr);
+    m_pRecentFiles = list;
+    if (m_pRecentFiles) m_pRecentFiles->ShowInMenuBar(GetMenuBar());
 }
 
 void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
     // Commands nobody answered so far: those of the frame itself are enabled,
     // every other one waits for the window or service that carries it out.
-    switch (FromWxId(event.GetId())) {
+    const int command = FromWxId(event.GetId());
+    if (command >= ID_FILE_MRU_FILE1 && command <= ID_FILE_MRU_FILE16) {
+        event.Enable(m_pRecentFiles && static_cast<size_t>(command - ID_FILE_MRU_FILE1) < m_pRecentFiles->GetCount());
+        return;
+    }
+    switch (command) {
         case ID_APP_EXIT: event.Enable(true); break;
         case ID_WINDOW_NEXT: event.Enable(m_pClient && !m_pClient->GetChildren().empty()); break;
         case ID_VIEW_TOOLBAR:
@@ -351,7 +384,8 @@ void CMainFrame::LoadToolBar(const std::vector<CToolButton>& buttons) {
             continue;
         }
         // The prompt of a command is "long text\nshort text".
-        const wxString prompt = Text(static_cast<unsigned>(command));
+        const std::string_view promptText = res::LoadOptionalString(static_cast<unsigned>(command));
+        const wxString prompt = wxString::FromUTF8(promptText.data(), promptText.size());
         const wxString shortHelp = prompt.AfterFirst('\n');
         const wxString longHelp = prompt.BeforeFirst('\n');
         toolBar->AddTool(WxId(command), wxString(), ButtonBitmap(button.picture), shortHelp, wxITEM_NORMAL);
@@ -644,9 +678,38 @@ void CMainFrame::UpdateMenuBar() {
     if (wanted && GetMenuBar() != wanted) {
         DetachMenuBar();
         SetMenuBar(wanted);
+        ApplyAccelerators();
+        if (m_pRecentFiles) m_pRecentFiles->ShowInMenuBar(wanted);
     }
 }
 
+namespace {
+
+// The keys that the items of a menu carry in their labels.
+void CollectMenuKeys(wxMenu* menu, std::vector<std::pair<int, int>>* keys) {
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+        if (item->IsSubMenu()) CollectMenuKeys(item->GetSubMenu(), keys);
+        if (std::unique_ptr<wxAcceleratorEntry> accel{item->GetAccel()})
+            keys->emplace_back(accel->GetFlags(), accel->GetKeyCode());
+    }
+}
+
+}  // namespace
+
+void CMainFrame::ApplyAccelerators() {
+    // A key that a menu item of the shown menu bar carries in its label is
+    // the menu's already: a second entry here would run its command twice.
+    std::vector<std::pair<int, int>> menuKeys;
+    if (wxMenuBar* bar = GetMenuBar())
+        for (size_t i = 0; i < bar->GetMenuCount(); ++i) CollectMenuKeys(bar->GetMenu(i), &menuKeys);
+    std::vector<wxAcceleratorEntry> entries;
+    for (const Accelerator& a : Accelerators())
+        if (std::find(menuKeys.begin(), menuKeys.end(), std::make_pair(a.flags, a.keyCode)) == menuKeys.end())
+            entries.emplace_back(a.flags, a.keyCode, WxId(a.command));
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
+}
+
 void CMainFrame::ReleaseMenuBar(wxMenuBar* menuBar) {
+    if (m_pRecentFiles) m_pRecentFiles->ForgetMenuBar(menuBar);
     if (menuBar && GetMenuBar() == menuBar) DetachMenuBar();
 }

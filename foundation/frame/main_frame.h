@@ -19,6 +19,7 @@
 
 class CMDIClientWnd;
 class CMDIChildFrame;
+class CRecentFileList;
 struct CToolButton;
 struct CWindowBars;
 class wxMenuBar;
@@ -47,8 +48,11 @@ public:
     void CancelUiThreadCalls();
 
     // A handler that gets menu and update events after the active child and
-    // before the frame itself (the document manager); not owned.
+    // before the frame itself (the document manager); not owned. The File
+    // commands reach it under wx's stock ids (document_commands.h).
     void SetCommandHandler(wxEvtHandler* handler) { m_pCommandHandler = handler; }
+    // The recent-file list that the File menus show; not owned.
+    void SetRecentFileList(CRecentFileList* list);
 
     // The picture file of the background (the settings' choice); an empty
     // name means the built-in picture.
@@ -136,6 +140,8 @@ private:
     };
 
     void LoadToolBar(const std::vector<CToolButton>& buttons);
+    // The frame's accelerators, without the keys the shown menu bar carries.
+    void ApplyAccelerators();
     void ApplyPanes();
     void ShowPaneText(int index);
     void DispatchAppMessage(CAppMessageEvent& event);
@@ -151,6 +157,9 @@ private:
     void OnUpdatePaneFallback(wxUpdateUIEvent& event);
     void OnUpdateCommand(wxUpdateUIEvent& event);
     void OnCommand(wxCommandEvent& event);
+    // Hands a menu or update event to the command handler, a File command
+    // under its stock id; true when the handler took it.
+    bool ProcessInCommandHandler(wxEvent& event);
 
     CMDIClientWnd* m_pClient = nullptr;
     UINT m_nToolBarId = 128;
@@ -162,6 +171,7 @@ private:
     wxTimer m_timerTime;
     wxMenuBar* m_pMainMenu = nullptr;
     wxEvtHandler* m_pCommandHandler = nullptr;
+    CRecentFileList* m_pRecentFiles = nullptr;
     WarningPresenter m_warningPresenter;
     std::unique_ptr<CUiThreadCalls> m_pUiCalls;
     bool m_bInLayout = false;

@@ -350,19 +350,36 @@ TEST_F(AsciiLinkTest, StopDuringTheWaitForSecond45StillEndsTheSession) {
     EXPECT_LT(frames[0].arrived.wSecond, 45);
 }
 
-TEST_F(AsciiLinkTest, NoTimeSyncWhenSecond58WouldFallOutsideTheWindow) {
-    // Units' band 76 s of each 5 minutes. The session begins about 10:03:50:
-    // the next band is 70 s ahead, but the broadcast at 10:04:58 and its
-    // checks would not be done before 10:05:00.
-    FastClock clock(At(10, 3, 45), 10);
-    settings.accessPeriod = 300000;
-    settings.unitBand = 76000;
+TEST(AsciiTimeSync, BeginsOnlyWhenTheUnitsBandIsMoreThan64SecondsAhead) {
+    struct Case {
+        DWORD toNextWindow;
+        DWORD unitBand;
+        bool fits;
+    };
+    const Case cases[] = {
+        {75000, 10000, true},   {74001, 10000, true}, {74000, 10000, false},
+        {60000, 10000, false},  {64001, 0, true},     {64000, 0, false},
+        {3599000, 1000, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CAsciiLink::TimeSyncFits(c.toNextWindow, c.unitBand), c.fits) << c.toNextWindow << " " << c.unitBand;
+}
+
+TEST_F(AsciiLinkTest, NoTimeSyncIsAttemptedWhenThePeriodIsShort) {
+    // Periods of 90 s with a units' band of 10 s: the session begins about
+    // 10:00:29, 61 s before the next band. Second 58 would come in time, but
+    // the checks after it would not: no clock broadcast goes out and the
+    // request stays.
+    FastClock clock(At(10, 0, 24), 10);
+    settings.accessPeriod = 90000;
+    settings.unitBand = 10000;
     CControlUnit& unit = AddUnit(1);
     unit.RequestCommand(UNITCMD_SYNCTIME);
     ASSERT_NE(link.Open(&settings), 0u);
     ASSERT_TRUE(WaitFor([&] { return bus.CountFrames(std::string(ascii::ASCII_BC_END)) >= 1; }));
     link.Close();
     EXPECT_EQ(bus.CountFrames("@FF000031\r"), 0);
+    EXPECT_EQ(owner.StatusCount(IDS_ASCII_SYNC), 0);
     EXPECT_TRUE(Locked(unit, [&] { return unit.m_wCommandMask & UNITCMD_SYNCTIME; }));
 }
 

@@ -28,6 +28,22 @@ public:
     std::map<WORD, CGControlUnit*> units;
 };
 
+// A link to unit 1 of the simulated bus, open for one round over it.
+void RunOneRound(testsupport::CSimMzrlBus& bus, UnitOwner& owner) {
+    CMzrlLink link;
+    GiveUnitList(link, {1});
+    bus.Start();
+    MzrlLinkSettings s;
+    ASSERT_TRUE(SetLinkPortName(s.port, bus.PortPath()));
+    s.baud = 115200;
+    s.replyTimeout = 300;
+    s.period = 60000;
+    s.owner = &owner;
+    ASSERT_NE(link.Open(&s), 0u);
+    ASSERT_TRUE(owner.WaitFor([&] { return owner.StatusCount(IDS_LINK_CONNECTED) >= 2; }));
+    link.Close();
+}
+
 }  // namespace
 
 TEST(GUnitLink, NotAnsweringStateIsSetAndClearedUnderABoundedLock) {
@@ -75,18 +91,7 @@ TEST(GUnitLink, ClockRecordAndProgramsAreWrittenAndTheUnitsDataRead) {
     UnitOwner owner;
     owner.units[1] = &unit;
 
-    CMzrlLink link;
-    GiveUnitList(link, {1});
-    bus.Start();
-    MzrlLinkSettings s;
-    ASSERT_TRUE(SetLinkPortName(s.port, bus.PortPath()));
-    s.baud = 115200;
-    s.replyTimeout = 300;
-    s.period = 60000;
-    s.owner = &owner;
-    ASSERT_NE(link.Open(&s), 0u);
-    ASSERT_TRUE(owner.WaitFor([&] { return owner.StatusCount(IDS_LINK_CONNECTED) >= 2; }));
-    link.Close();
+    ASSERT_NO_FATAL_FAILURE(RunOneRound(bus, owner));
 
     const auto requests = sim.Requests();
     ASSERT_GE(requests.size(), 5u);
@@ -110,4 +115,29 @@ TEST(GUnitLink, ClockRecordAndProgramsAreWrittenAndTheUnitsDataRead) {
     for (const auto& a : owner.ArchivedRecords()) consumptionArchived |= a.address == 0x3C8 && a.kind == 2;
     EXPECT_TRUE(consumptionArchived);
     EXPECT_FALSE(owner.Notifications().empty());
+}
+
+TEST(GUnitLink, AReadRangeLongerThanOneAnswerIsKeptWholeAndReadInChunks) {
+    testsupport::CSimMzrlBus bus;
+    testsupport::CSimMzrlUnit& sim = bus.AddUnit(1);
+    sim.QueueSpecialRead(2882, 1200);
+    CGControlUnit unit;
+    unit.m_wAddress = 1;
+    UnitOwner owner;
+    owner.units[1] = &unit;
+
+    ASSERT_NO_FATAL_FAILURE(RunOneRound(bus, owner));
+
+    // The reads after the message that announced the range.
+    std::vector<std::pair<WORD, WORD>> reads;
+    bool announced = false;
+    for (const SimRequest& r : sim.Requests()) {
+        announced |= r.code == MZRL_CMD_MESSAGE_POLL;
+        if (announced && r.code == MZRL_CMD_READ) reads.emplace_back(r.address, r.count);
+    }
+    EXPECT_EQ(reads, (std::vector<std::pair<WORD, WORD>>{{2882, CMzrlLink::kMaxReadBytes}, {3902, 180}}));
+    WORD address = 1, count = 1;
+    unit.GetReadRequest(&address, &count);
+    EXPECT_EQ(address, 0);
+    EXPECT_EQ(count, 0);
 }

@@ -54,6 +54,25 @@ protected:
         return path;
     }
 
+    ino_t ConfigInode() const {
+        struct stat st{};
+        return stat((folder_ + "/Zolvanta.cfg").c_str(), &st) == 0 ? st.st_ino : 0;
+    }
+
+    // A visible window of the display with exactly this title.
+    static bool WindowShown(const std::string& title) {
+        return std::system(("xdotool search --onlyvisible --name '^" + title + "$' >/dev/null 2>&1").c_str()) == 0;
+    }
+
+    // A termination signal ends the program by itself, with exit code 0.
+    static void ExpectEndsOnSigterm(pid_t pid) {
+        kill(pid, SIGTERM);
+        int status = 0;
+        ASSERT_TRUE(WaitFor([&] { return Exited(pid, &status); }, 30000)) << "the program did not end";
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+
     Installation program_;
     std::string folder_, home_, runtime_;
     WORD port_ = 0;
@@ -121,4 +140,57 @@ TEST_F(ProgramProcess, EndingTheProgramClosesItsSetsAndWritesTheSettings) {
     settings.nNetPort = 1;
     EXPECT_EQ(ReadConfig(settings), ConfigReadResult::Loaded);
     EXPECT_EQ(settings.nNetPort, port_);
+}
+
+TEST_F(ProgramProcess, TheFirstStartShowsItsErrorBoxAndATerminationSignalThenEndsTheProgramInOrder) {
+    // No settings file: start-up shows the error box 58033 under "Chyba" and
+    // waits in its modal loop.
+    const std::string config = folder_ + "/Zolvanta.cfg";
+    ASSERT_EQ(unlink(config.c_str()), 0);
+    const pid_t pid = Start();
+    ASSERT_TRUE(WaitFor([] { return WindowShown("Chyba"); }, 30000)) << "no error box at the first start";
+    int status = 0;
+    EXPECT_FALSE(Exited(pid, &status));
+    ExpectEndsOnSigterm(pid);
+    // The settings of the run (the defaults) were written.
+    Settings settings;
+    EXPECT_EQ(ReadConfig(settings), ConfigReadResult::Loaded);
+}
+
+TEST_F(ProgramProcess, AFileNamedToASecondStartOpensInTheFirst) {
+    testsupport::CSimMzrlBus bus;
+    testsupport::CSimMzrlUnit& unit = bus.AddUnit(1);
+    bus.Start();
+    const std::string set = WriteSet("Sklep.gsf", bus.PortPath());
+    const pid_t first = Start({"-srv"});
+    const std::string channel = runtime_ + "/zolvanta.instance";
+    ASSERT_TRUE(WaitFor([&] { return access(channel.c_str(), F_OK) == 0; }, 20000)) << "first instance did not start";
+    const pid_t second = Start({set});
+    int status = 0;
+    EXPECT_TRUE(WaitFor([&] { return Exited(second, &status); }, 20000)) << "second instance kept running";
+    EXPECT_TRUE(WaitFor([&] { return Polled(unit); }, 60000)) << "the first instance did not open the set";
+    EXPECT_FALSE(Exited(first, &status));
+}
+
+TEST_F(ProgramProcess, AWarningBoxOverTheMainWindowDoesNotHoldBackATerminationSignal) {
+    // The network port is taken: the start's warning 58211 stays open over
+    // the main window with a set in it.
+    const int taken = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    a.sin_port = htons(port_);
+    ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(taken, 1), 0);
+    testsupport::CSimMzrlBus bus;
+    testsupport::CSimMzrlUnit& unit = bus.AddUnit(1);
+    bus.Start();
+    const std::string set = WriteSet("Kotelna.gsf", bus.PortPath());
+    const ino_t before = ConfigInode();
+    const pid_t pid = Start({set});
+    ASSERT_TRUE(WaitFor([] { return WindowShown("Varování"); }, 30000)) << "no warning box";
+    ASSERT_TRUE(WaitFor([&] { return Polled(unit); }, 60000));
+    ExpectEndsOnSigterm(pid);
+    close(taken);
+    EXPECT_NE(ConfigInode(), before) << "the settings were not written";
 }

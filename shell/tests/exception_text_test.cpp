@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "res/string_table.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,7 +20,7 @@ class ExceptionText : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         for (unsigned id = kTextThreadNotice; id <= kThreadNameDocumentWorker; ++id)
-            exception_text::PrepareExceptionText(id);
+            if (res::HasString(id)) exception_text::PrepareExceptionText(id);
     }
 };
 

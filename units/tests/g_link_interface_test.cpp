@@ -138,30 +138,47 @@ TEST_F(GLink, MergedAnswerFillsEveryBlock) {
     EXPECT_EQ(u.m_aaPrograms[2][5], 20);
 }
 
-TEST_F(GLink, SpecialReadAnsweredShort) {
-    CGControlUnit u;
-    Quiet(u);
-    u.MarkBlockByAddress(0x500, BLOCK_READ, TRUE, TRUE);
-    u.SetReadRequest(2882, 60);
+TEST_F(GLink, SpecialReadIsTakenOffByItsAnswersUntilItIsWhole) {
+    struct Answer {
+        WORD address;
+        WORD length;
+    };
+    struct Case {
+        const char* what;
+        WORD address, count;
+        std::vector<Answer> answers;
+        WORD leftAddress, leftCount;
+    };
+    const Case cases[] = {
+        {"whole at once", 2882, 60, {{2882, 60}}, 0, 0},
+        {"in two chunks", 2882, 60, {{2882, 30}, {2912, 30}}, 0, 0},
+        {"first chunk of a long range", 2882, 2040, {{2882, 1020}}, 3902, 1020},
+        {"long range in chunks", 2882, 2040, {{2882, 1020}, {3902, 1020}}, 0, 0},
+        {"an answer elsewhere changes nothing", 2882, 60, {{2942, 60}}, 2882, 60},
+        {"two empty answers", 2882, 60, {{2882, 0}, {2882, 0}}, 2882, 60},
+        {"three empty answers give up", 2882, 60, {{2882, 0}, {2882, 0}, {2882, 0}}, 0, 0},
+        {"a chunk counts as progress", 2882, 60, {{2882, 0}, {2882, 0}, {2882, 20}, {2902, 0}, {2902, 0}}, 2902,
+         40},
+        {"the end of the memory", 0xFFF0, 100, {{0xFFF0, 20}}, 0, 0},
+    };
     const auto record = FiveMinuteRecord(14, 0, 7, 3, 200);
-    WORD addr, len;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        u.StoreReceivedData(2882, 0, record.data(), 30);
+    std::vector<BYTE> data(2040, 0);
+    std::copy(record.begin(), record.end(), data.begin());
+    for (const Case& c : cases) {
+        CGControlUnit u;
+        Quiet(u);
+        u.MarkBlockByAddress(0x500, BLOCK_READ, TRUE, TRUE);
+        u.SetReadRequest(c.address, c.count);
+        for (const Answer& a : c.answers) u.StoreReceivedData(a.address, 0, data.data(), a.length);
+        WORD addr = 0, len = 0;
+        u.GetReadRequest(&addr, &len);
+        EXPECT_EQ(addr, c.leftAddress) << c.what;
+        EXPECT_EQ(len, c.leftCount) << c.what;
+        // What is left comes first; after it the unit's other reads.
         len = 100;
-        ASSERT_TRUE(u.GetNextReadRequest(&addr, &len));
-        EXPECT_EQ(addr, 2882) << attempt;
+        ASSERT_TRUE(u.GetNextReadRequest(&addr, &len)) << c.what;
+        EXPECT_EQ(addr, c.leftCount ? c.leftAddress : 0x500) << c.what;
     }
-    u.StoreReceivedData(2882, 0, record.data(), 30);
-    len = 100;
-    ASSERT_TRUE(u.GetNextReadRequest(&addr, &len));
-    EXPECT_EQ(addr, 0x500) << "a unit that keeps answering short no longer holds back other reads";
-
-    u.SetReadRequest(2942, 60);
-    const auto full = FiveMinuteRecord(14, 5, 7, 3, 300);
-    u.StoreReceivedData(2942, 0, full.data(), 60);
-    u.GetReadRequest(&addr, &len);
-    EXPECT_EQ(addr, 0);
-    EXPECT_EQ(len, 0);
 }
 
 TEST_F(GLink, WriteBlocksAndClockRecord) {

@@ -9,6 +9,7 @@
 #include "foundation/byte_stream.h"
 #include "foundation/frame/app_message.h"
 #include "foundation/frame/tests/frame_test_support.h"
+#include "res/string_table.h"
 
 using namespace frame_test;
 
@@ -72,10 +73,15 @@ TEST_F(FrameTest, WarningPostedFromAWorkerThreadShowsInTheFrame) {
     ASSERT_TRUE(WaitFor([&] { return !warnings.empty(); }));
     EXPECT_EQ(warnings[0], U("Nelze zahájit síťovou komunikaci!"));
     EXPECT_EQ(captions[0], U("Varování"));
-    // An id without text shows an empty box.
+    // An id without text shows an empty box, and is a fault.
+    static std::vector<unsigned> missing;
+    missing.clear();
+    const res::MissingTextHandler before = res::SetMissingTextHandler([](unsigned id) { missing.push_back(id); });
     PostToMainFrame(WM_FRAME_WARNING, 5, 1);
     ASSERT_TRUE(WaitFor([&] { return warnings.size() == 2; }));
+    res::SetMissingTextHandler(before);
     EXPECT_EQ(warnings[1], wxString());
+    EXPECT_EQ(missing, std::vector<unsigned>{1001});
 }
 
 TEST_F(FrameTest, WarningBoxIsOwnedByTheFrameWithItsCaptionAndText) {
