@@ -85,6 +85,8 @@ void CSetListView::OnPaneClosing() {
 void CSetListView::OnSetUpdate(DWORD hint) {
     m_bUpdating = true;
     UpdateList(hint);
+    // The arrow follows the document's current object whatever changed it.
+    UpdateRowIcons();
     if (hint == HINT_ALL || hint == HINT_DISPLAY) ApplyDisplaySettings();
     m_bUpdating = false;
 }

@@ -9,7 +9,9 @@
 
 #include "config/g_kavrel_set_doc.h"
 #include "config/gui/set_document.h"
+#include "config/gui/set_child_frame.h"
 #include "config/gui/set_view.h"
+#include "views/set_drawing_pane.h"
 #include "platform/program_folder.h"
 #include "foundation/frame/main_frame.h"
 #include "foundation/frame/mdi_child.h"
@@ -109,9 +111,12 @@ TEST_F(SetDocuments, ASavedSetReopensAndAThreadsMessageForAClosedSetIsDropped) {
     // A link thread reports a change: the view hears of it on the
     // user-interface thread.
     IDocHost& host = *set;
+    const int layouts = view->GetSetFrame()->GetDrawingPane()->GetLayoutCount();
     std::thread([&] { host.PostDocChanged(0); }).join();
     Pump(50);
     EXPECT_EQ(view->GetDocChangedCount(), 1);
+    // The drawing pane lays itself out again; the lists do not hear it.
+    EXPECT_EQ(view->GetSetFrame()->GetDrawingPane()->GetLayoutCount(), layouts + 1);
 
     // The same after the window closed: nothing reaches freed memory.
     const unsigned id = set->GetDocId();

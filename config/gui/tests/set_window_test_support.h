@@ -21,6 +21,7 @@
 #include "foundation/settings/settings.h"
 #include "platform/program_folder.h"
 #include "views/set_drawing_pane.h"
+#include "views/room_lists.h"
 #include "views/set_list_view.h"
 
 namespace set_window_test {
