@@ -47,43 +47,52 @@ void CUnitSetDocBase::AddGroup() {
     SetClientFlag(kAllClients, DOCSECT_GROUPS, TRUE, TRUE);
 }
 
-void CUnitSetDocBase::SetGroupName(const std::string& name) {
-    if (m_nSelGroup >= 1 && !name.empty()) {
+template <typename T>
+void CUnitSetDocBase::RenameRecord(CKeyList<T>& list, int key, const std::string& name, DWORD hint, BYTE section) {
+    if (key >= 1 && !name.empty()) {
         std::lock_guard lock(m_csLists);
-        if (CGroupRecord* group = m_groups.Find(static_cast<WORD>(m_nSelGroup))) group->m_strName = name;
+        if (T* record = list.Find(static_cast<WORD>(key))) record->m_strName = name;
     }
     SetModifiedFlag(true);
-    UpdateAllViews(HINT_GROUPS);
-    SetClientFlag(kAllClients, DOCSECT_GROUPS, TRUE, TRUE);
+    UpdateAllViews(hint);
+    SetClientFlag(kAllClients, section, TRUE, TRUE);
+}
+
+void CUnitSetDocBase::SetGroupName(const std::string& name) {
+    RenameRecord(m_groups, m_nSelGroup, name, HINT_GROUPS, DOCSECT_GROUPS);
 }
 
 void CUnitSetDocBase::SetProgramName(const std::string& name) {
-    if (m_nSelProgram >= 1 && !name.empty()) {
-        std::lock_guard lock(m_csLists);
-        if (CProgram* program = m_programs.Find(static_cast<WORD>(m_nSelProgram))) program->m_strName = name;
-    }
-    SetModifiedFlag(true);
-    UpdateAllViews(HINT_PROGRAMS);
-    SetClientFlag(kAllClients, DOCSECT_PROGRAMS, TRUE, TRUE);
+    RenameRecord(m_programs, m_nSelProgram, name, HINT_PROGRAMS, DOCSECT_PROGRAMS);
 }
 
-std::vector<SetGroupRow> CUnitSetDocBase::ReadGroupRows() {
-    std::vector<SetGroupRow> rows;
+namespace {
+
+// One row per record under the list lock; then the counts, which take the
+// unit locks and so come after the lists are released.
+template <typename Row, typename T, typename Make, typename Count>
+std::vector<Row> ReadKeyedRows(std::recursive_mutex& lists, CKeyList<T>& list, Make make, Count count) {
+    std::vector<Row> rows;
     {
-        std::lock_guard lock(m_csLists);
-        for (auto& node : m_groups) rows.push_back({node.key, node.record.m_strName, node.record.m_nDeviceType, 0});
+        std::lock_guard lock(lists);
+        for (auto& node : list) rows.push_back(make(node.key, node.record));
     }
-    // The counts take the unit locks: not while the lists are held.
-    for (SetGroupRow& row : rows) row.count = CountRoomsInGroup(row.key);
+    for (Row& row : rows) count(row);
     return rows;
+}
+
+}  // namespace
+
+std::vector<SetGroupRow> CUnitSetDocBase::ReadGroupRows() {
+    return ReadKeyedRows<SetGroupRow>(
+        m_csLists, m_groups,
+        [](WORD key, const CGroupRecord& g) { return SetGroupRow{key, g.m_strName, g.m_nDeviceType, 0}; },
+        [this](SetGroupRow& row) { row.count = CountRoomsInGroup(row.key); });
 }
 
 std::vector<SetProgramRow> CUnitSetDocBase::ReadProgramRows() {
-    std::vector<SetProgramRow> rows;
-    {
-        std::lock_guard lock(m_csLists);
-        for (auto& node : m_programs) rows.push_back({node.key, node.record.m_strName, node.record.m_dwType, 0});
-    }
-    for (SetProgramRow& row : rows) row.usage = CountProgramUse(row.key);
-    return rows;
+    return ReadKeyedRows<SetProgramRow>(
+        m_csLists, m_programs,
+        [](WORD key, const CProgram& p) { return SetProgramRow{key, p.m_strName, p.m_dwType, 0}; },
+        [this](SetProgramRow& row) { row.usage = CountProgramUse(row.key); });
 }

@@ -21,6 +21,16 @@ enum : UINT {
 
 constexpr UINT kDeleteQuestion = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
 
+// Every unit under its own lock; a unit whose lock is not had in time is
+// left out.
+template <typename TUnit, typename F>
+void ForEachLockedUnit(CUnitSetDoc<TUnit>& doc, F&& f) {
+    doc.ForEachUnit([&](TUnit& unit) {
+        CUnitLock lock(unit.Mutex());
+        if (lock) f(unit);
+    });
+}
+
 }  // namespace
 
 template <typename TUnit>
@@ -32,9 +42,7 @@ template <typename TUnit>
 int CUnitSetDoc<TUnit>::CountRoomsInGroup(WORD key) {
     using R = UnitRooms<TUnit>;
     int count = 0;
-    ForEachUnit([&](TUnit& unit) {
-        CUnitLock lock(unit.Mutex());
-        if (!lock) return;
+    ForEachLockedUnit(*this, [&](TUnit& unit) {
         for (int r = 0; r < R::kMax; ++r)
             if (unit.m_awGroupIds[r] == key) ++count;
     });
@@ -45,9 +53,7 @@ template <typename TUnit>
 int CUnitSetDoc<TUnit>::CountProgramUse(WORD key) {
     using R = UnitRooms<TUnit>;
     int count = 0;
-    ForEachUnit([&](TUnit& unit) {
-        CUnitLock lock(unit.Mutex());
-        if (!lock) return;
+    ForEachLockedUnit(*this, [&](TUnit& unit) {
         int slot = 0;
         while (slot < R::kSlots && unit.m_awSlotIds[slot] != key) ++slot;
         if (slot == R::kSlots) return;
@@ -106,9 +112,7 @@ void CUnitSetDoc<TUnit>::DeleteProgram(WORD key) {
     {
         std::lock_guard lists(m_csLists);
         if (!m_programs.Remove(key)) return;
-        ForEachUnit([&](TUnit& unit) {
-            CUnitLock lock(unit.Mutex());
-            if (!lock) return;
+        ForEachLockedUnit(*this, [&](TUnit& unit) {
             for (int slot = 0; slot < R::kSlots; ++slot)
                 if (unit.m_awSlotIds[slot] == key) unit.m_awSlotIds[slot] = 0;
             R::ReleaseSlots(unit);

@@ -336,6 +336,10 @@ protected:
 
     // Serialisation pieces shared by both families.
     void SerializeLinkFields(CArchive& ar);
+    // Renames the record of key (not to an empty name); the views and the
+    // clients hear of it in any case.
+    template <typename T>
+    void RenameRecord(CKeyList<T>& list, int key, const std::string& name, DWORD hint, BYTE section);
     // Reads the version word of a set file; a version outside oldest..newest
     // marks the format unknown, shows the error and gives false.
     bool ReadFileVersion(CArchive& ar, WORD oldest, WORD newest, WORD* version);

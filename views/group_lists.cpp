@@ -62,25 +62,8 @@ void CGroupListView::UpdateList(DWORD hint) {
     }
 }
 
-bool CGroupListView::OnListKey(int keyCode) {
-    if (keyCode == WXK_DELETE) {
-        const int key = CurrentObject();
-        if (key < 1) return false;
-        // Cleared first: a deletion answered No leaves no group selected.
-        Doc().SetSelection(SetListKind::Groups, -1);
-        Doc().DeleteGroup(static_cast<WORD>(key));
-        return true;
-    }
-    if (keyCode == WXK_INSERT) {
-        Doc().AddGroup();
-        return true;
-    }
-    return false;
-}
-
 void CGroupListView::PrepareSort() {
-    m_sortRows.clear();
-    for (SetGroupRow& group : Doc().ReadGroupRows()) m_sortRows[group.key] = std::move(group);
+    m_sortRows = ByItemData<SetGroupRow>(Doc().ReadGroupRows(), [](const SetGroupRow& r) -> DWORD { return r.key; });
 }
 
 int CGroupListView::CompareRows(DWORD a, DWORD b, int sortValue) {

@@ -16,7 +16,9 @@ protected:
     void PrepareSort() override;
     int CompareRows(DWORD a, DWORD b, int sortValue) override;
     bool CanEditRow(long row) const override { return row >= 0 && GetItemData(row) != 0; }
-    bool OnListKey(int keyCode) override;
+    bool EditsWithKeys() const override { return true; }
+    void InsertObject() override { Doc().AddGroup(); }
+    void DeleteObject(WORD key) override { Doc().DeleteGroup(key); }
 
 private:
     void Refill();

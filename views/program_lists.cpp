@@ -48,21 +48,6 @@ void CProgramListView::UpdateList(DWORD hint) {
     }
 }
 
-bool CProgramListView::OnListKey(int keyCode) {
-    if (keyCode == WXK_DELETE) {
-        const int key = CurrentObject();
-        if (key < 1) return false;
-        Doc().SetSelection(SetListKind::Programs, -1);
-        Doc().DeleteProgram(static_cast<WORD>(key));
-        return true;
-    }
-    if (keyCode == WXK_INSERT) {
-        Doc().AddProgram();
-        return true;
-    }
-    return false;
-}
-
 void CProgramListView::OnDoubleClick(wxMouseEvent& event) {
     event.Skip();
     // The first click selected the row under the mouse: the command opens
@@ -73,8 +58,8 @@ void CProgramListView::OnDoubleClick(wxMouseEvent& event) {
 }
 
 void CProgramListView::PrepareSort() {
-    m_sortRows.clear();
-    for (SetProgramRow& program : Doc().ReadProgramRows()) m_sortRows[program.key] = std::move(program);
+    m_sortRows =
+        ByItemData<SetProgramRow>(Doc().ReadProgramRows(), [](const SetProgramRow& r) -> DWORD { return r.key; });
 }
 
 int CProgramListView::CompareRows(DWORD a, DWORD b, int sortValue) {

@@ -15,7 +15,9 @@ protected:
     void UpdateList(DWORD hint) override;
     void PrepareSort() override;
     int CompareRows(DWORD a, DWORD b, int sortValue) override;
-    bool OnListKey(int keyCode) override;
+    bool EditsWithKeys() const override { return true; }
+    void InsertObject() override { Doc().AddProgram(); }
+    void DeleteObject(WORD key) override { Doc().DeleteProgram(key); }
 
 private:
     void Refill();

@@ -118,8 +118,7 @@ void CRoomListView::OnBoxClicked(wxListEvent& event) {
 }
 
 void CRoomListView::PrepareSort() {
-    m_sortRows.clear();
-    for (SetRoomRow& room : Doc().ReadRoomRows()) m_sortRows[room.itemData] = std::move(room);
+    m_sortRows = ByItemData<SetRoomRow>(Doc().ReadRoomRows(), [](const SetRoomRow& r) { return r.itemData; });
 }
 
 int CRoomListView::CompareRows(DWORD a, DWORD b, int sortValue) {

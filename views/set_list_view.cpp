@@ -177,7 +177,16 @@ void CSetListView::OnListKeyDown(wxListEvent& event) {
         if (m_nSelItem >= 0 && m_nSelItem < GetItemCount() && CanEditRow(m_nSelItem)) EditLabel(m_nSelItem);
         return;
     }
-    OnListKey(key);
+    if (EditsWithKeys() && key == WXK_DELETE) {
+        const int current = CurrentObject();
+        // Cleared first: a deletion answered No leaves nothing selected.
+        if (current >= 1) {
+            m_doc.SetSelection(m_traits.kind, -1);
+            DeleteObject(static_cast<WORD>(current));
+        }
+    } else if (EditsWithKeys() && key == WXK_INSERT) {
+        InsertObject();
+    }
     event.Skip();
 }
 

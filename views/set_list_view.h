@@ -9,6 +9,7 @@
 #include <wx/imaglist.h>
 #include <wx/timer.h>
 
+#include <map>
 #include <vector>
 
 #include "views/set_pane.h"
@@ -62,6 +63,11 @@ protected:
     virtual void PrepareSort() = 0;
     // Whether F2 may edit the row.
     virtual bool CanEditRow(long row) const { return row >= 0; }
+    // Ins and Del: the group and program lists insert and delete objects
+    // through the document; the room lists have no keys of their own.
+    virtual bool EditsWithKeys() const { return false; }
+    virtual void InsertObject() {}
+    virtual void DeleteObject(WORD key) { (void)key; }
     // The room lists' position column: its width, and whether it is saved.
     virtual void ApplyDisplayExtras(const Settings&) {}
     virtual bool SavesColumnWidth(int column) const { return (void)column, true; }
@@ -82,6 +88,13 @@ protected:
     const std::vector<SetListColumn>& Columns() const { return m_columns; }
     // The names of the lists compare as the system compares text.
     static int CompareNames(const std::string& a, const std::string& b);
+    // The rows of a read, by their item data, for a sort.
+    template <typename Row>
+    static std::map<DWORD, Row> ByItemData(std::vector<Row> rows, DWORD (*data)(const Row&)) {
+        std::map<DWORD, Row> map;
+        for (Row& row : rows) map.emplace(data(row), std::move(row));
+        return map;
+    }
 
 private:
     void ApplyDisplaySettings();
@@ -94,10 +107,6 @@ private:
     void OnHoverMove(wxMouseEvent& event);
     void OnHoverTimer(wxTimerEvent& event);
     static int wxCALLBACK CompareCallback(wxIntPtr a, wxIntPtr b, wxIntPtr list);
-
-protected:
-    // Keys of the group and program lists (Ins, Del).
-    virtual bool OnListKey(int keyCode) { return (void)keyCode, false; }
 
 private:
     ISetListDocument& m_doc;

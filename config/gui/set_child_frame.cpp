@@ -111,22 +111,19 @@ bool CSetChildFrameBase::Destroy() {
     return CSetDocChildFrame::Destroy();
 }
 
-CSetListView* CGSetChildFrame::CreateRoomList(wxWindow* parent, ISetListDocument& doc) {
-    return new CListGRoomView(parent, doc);
+template <typename TRooms, typename TGroups, typename TPrograms>
+CSetListView* CSetChildFrameOf<TRooms, TGroups, TPrograms>::CreateRoomList(wxWindow* parent, ISetListDocument& doc) {
+    return new TRooms(parent, doc);
 }
-CSetListView* CGSetChildFrame::CreateGroupList(wxWindow* parent, ISetListDocument& doc) {
-    return new CListGGroupView(parent, doc);
+template <typename TRooms, typename TGroups, typename TPrograms>
+CSetListView* CSetChildFrameOf<TRooms, TGroups, TPrograms>::CreateGroupList(wxWindow* parent, ISetListDocument& doc) {
+    return new TGroups(parent, doc);
 }
-CSetListView* CGSetChildFrame::CreateProgramList(wxWindow* parent, ISetListDocument& doc) {
-    return new CListGProgramView(parent, doc);
+template <typename TRooms, typename TGroups, typename TPrograms>
+CSetListView* CSetChildFrameOf<TRooms, TGroups, TPrograms>::CreateProgramList(wxWindow* parent,
+                                                                             ISetListDocument& doc) {
+    return new TPrograms(parent, doc);
 }
 
-CSetListView* CSetChildFrame::CreateRoomList(wxWindow* parent, ISetListDocument& doc) {
-    return new CListSetView(parent, doc);
-}
-CSetListView* CSetChildFrame::CreateGroupList(wxWindow* parent, ISetListDocument& doc) {
-    return new CListGroupView(parent, doc);
-}
-CSetListView* CSetChildFrame::CreateProgramList(wxWindow* parent, ISetListDocument& doc) {
-    return new CListProgramView(parent, doc);
-}
+template class CSetChildFrameOf<CListGRoomView, CListGGroupView, CListGProgramView>;
+template class CSetChildFrameOf<CListSetView, CListGroupView, CListProgramView>;

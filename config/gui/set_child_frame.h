@@ -68,7 +68,9 @@ private:
     int m_nLastCy = 0;
 };
 
-class CGSetChildFrame : public CSetChildFrameBase {
+// The frame of a family: its three list classes.
+template <typename TRooms, typename TGroups, typename TPrograms>
+class CSetChildFrameOf : public CSetChildFrameBase {
 public:
     using CSetChildFrameBase::CSetChildFrameBase;
 
@@ -78,12 +80,12 @@ protected:
     CSetListView* CreateProgramList(wxWindow* parent, ISetListDocument& doc) override;
 };
 
-class CSetChildFrame : public CSetChildFrameBase {
-public:
-    using CSetChildFrameBase::CSetChildFrameBase;
+class CListGRoomView;
+class CListGGroupView;
+class CListGProgramView;
+class CListSetView;
+class CListGroupView;
+class CListProgramView;
 
-protected:
-    CSetListView* CreateRoomList(wxWindow* parent, ISetListDocument& doc) override;
-    CSetListView* CreateGroupList(wxWindow* parent, ISetListDocument& doc) override;
-    CSetListView* CreateProgramList(wxWindow* parent, ISetListDocument& doc) override;
-};
+using CGSetChildFrame = CSetChildFrameOf<CListGRoomView, CListGGroupView, CListGProgramView>;
+using CSetChildFrame = CSetChildFrameOf<CListSetView, CListGroupView, CListProgramView>;

@@ -5,32 +5,13 @@
 #include <wx/uiaction.h>
 #include <wx/wx.h>
 
-#include <chrono>
-#include <functional>
-#include <thread>
-
+#include "foundation/frame/tests/frame_test_support.h"
 #include "views/tt_list_view.h"
 
+using frame_test::Pump;
+using frame_test::WaitFor;
+
 namespace {
-
-void Pump(int ms = 50) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    do {
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    } while (std::chrono::steady_clock::now() < end);
-}
-
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        Pump(10);
-    }
-    return true;
-}
 
 const wxString kLong = wxString('a', 50) + wxString('b', 50);
 

@@ -1,7 +1,5 @@
 // A picture of each family's set window with a few units, groups and
 // programs, saved as a test artefact.
-#include <wx/filename.h>
-
 #include "config/gui/tests/set_window_test_support.h"
 
 using namespace set_window_test;
@@ -10,7 +8,7 @@ namespace {
 
 class SetWindowScreenshots : public SetWindowTest, public ::testing::WithParamInterface<Family> {
 protected:
-    wxImage Shoot(Family family);
+    void Shoot(Family family);
 };
 
 }  // namespace
@@ -23,12 +21,9 @@ TEST_P(SetWindowScreenshots, OfTheWindowWithUnitsGroupsAndPrograms) {
     Shoot(GetParam());
 }
 
-wxImage SetWindowScreenshots::Shoot(Family family) {
+void SetWindowScreenshots::Shoot(Family family) {
     CSetChildFrameBase* set = OpenSet(family);
-    if (!set) {
-        ADD_FAILURE() << "no window";
-        return wxImage();
-    }
+    ASSERT_NE(set, nullptr);
     AddUnits(2, 5);
     for (const char* name : {"Přízemí", "Patro", "Dílna"}) {
         document->AddGroup();
@@ -57,18 +52,13 @@ wxImage SetWindowScreenshots::Shoot(Family family) {
     Pump(500);
 
     const wxImage shot = Grab(frame);
-    EXPECT_TRUE(shot.IsOk());
-    const wxString folder = ZOLVANTA_ARTIFACT_DIR;
-    wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    const wxString path = folder + (family == kG ? "/set_window_g.png" : "/set_window_older.png");
-    EXPECT_TRUE(shot.SaveFile(path, wxBITMAP_TYPE_PNG));
+    EXPECT_TRUE(SaveArtifact(shot, family == kG ? "set_window_g.png" : "set_window_older.png"));
     // The lists show what the document holds.
     EXPECT_EQ(set->GetGroupList()->GetItemCount(), 4);
     EXPECT_EQ(set->GetProgramList()->GetItemCount(), 3);
     EXPECT_EQ(set->GetRoomList()->GetItemCount(), 10);
     EXPECT_TRUE(set->GetRoomList()->IsItemChecked(3));
     EXPECT_EQ(set->GetGroupList()->GetSelItem(), 2);
-    return shot;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFamilies, SetWindowScreenshots, ::testing::Values(kG, kOlder),

@@ -71,9 +71,10 @@ protected:
         Pump(100);
     }
 
+    wxDocTemplate* Template(int i) { return static_cast<wxDocTemplate*>(manager->GetTemplates().Item(i)->GetData()); }
+
     CSetChildFrameBase* OpenSet(Family family) {
-        auto* tmpl = static_cast<wxDocTemplate*>(manager->GetTemplates().Item(family)->GetData());
-        wxDocument* doc = tmpl->CreateDocument(wxEmptyString, wxDOC_NEW);
+        wxDocument* doc = Template(family)->CreateDocument(wxEmptyString, wxDOC_NEW);
         if (!doc || !doc->OnNewDocument()) return nullptr;
         document = dynamic_cast<CSetDocAdapter*>(doc);
         Pump(50);
