@@ -51,7 +51,6 @@ CSetListView::CSetListView(wxWindow* parent, ISetListDocument& doc, const Traits
                      wxLIST_FORMAT_LEFT, StoredWidth(m_columns[c]));
 
     Bind(wxEVT_LIST_ITEM_SELECTED, &CSetListView::OnItemSelected, this);
-    Bind(wxEVT_LIST_BEGIN_LABEL_EDIT, &CSetListView::OnBeginLabelEdit, this);
     Bind(wxEVT_LIST_END_LABEL_EDIT, &CSetListView::OnEndLabelEdit, this);
     Bind(wxEVT_LIST_COL_CLICK, &CSetListView::OnColumnClick, this);
     Bind(wxEVT_LIST_KEY_DOWN, &CSetListView::OnListKeyDown, this);
@@ -152,8 +151,6 @@ void CSetListView::OnItemSelected(wxListEvent& event) {
     UpdateRowIcons();
     if (!m_bUpdating) m_doc.UpdatePanes(m_traits.hearsOwnSelection ? nullptr : this, m_traits.selectionHint);
 }
-
-void CSetListView::OnBeginLabelEdit(wxListEvent& event) { event.Skip(); }
 
 void CSetListView::OnEndLabelEdit(wxListEvent& event) {
     // The control never writes the text itself: the document renames, and

@@ -99,7 +99,6 @@ protected:
 private:
     void ApplyDisplaySettings();
     void OnItemSelected(wxListEvent& event);
-    void OnBeginLabelEdit(wxListEvent& event);
     void OnEndLabelEdit(wxListEvent& event);
     void OnColumnClick(wxListEvent& event);
     void OnListKeyDown(wxListEvent& event);

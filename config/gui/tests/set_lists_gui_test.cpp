@@ -178,3 +178,37 @@ TEST_F(SetLists, ColumnWidthsComeFromTheSettingsAndGoBackAtClosing) {
     Pump(100);
     EXPECT_EQ(settings.anColumnWidth[1], -1);
 }
+
+TEST_F(SetLists, DelAsksFirstAndAGroupKeptByNoIsNoLongerSelected) {
+    Open(kOlder);
+    AddUnits(1, 2);
+    document->AddGroup();
+    document->SetSelection(SetListKind::Rooms, static_cast<int>(RoomItemData(0, 1)));
+    document->AddRoomToGroup(1);
+    Pump(50);
+    CSetListView* groups = set->GetGroupList();
+    ClickRow(groups, 1);
+    ASSERT_EQ(document->GetSelection(SetListKind::Groups), 1);
+
+    AnswerNextBox("Ne");
+    sim.Char(WXK_DELETE);
+    Pump(300);
+    EXPECT_EQ(groups->GetItemCount(), 2);
+    EXPECT_EQ(document->GetSelection(SetListKind::Groups), -1);
+    // Drawings and exports then show every room, not the first of each unit.
+    EXPECT_EQ(document->Core().GroupDrawSelection(), 0);
+
+    // The row still looks selected: the user selects it anew.
+    ClickRow(groups, 0);
+    ClickRow(groups, 1);
+    AnswerNextBox("Ano");
+    sim.Char(WXK_DELETE);
+    Pump(300);
+    EXPECT_EQ(Names(groups), std::vector<wxString>{U("Všechny místnosti")});
+    EXPECT_EQ(groups->GetSelItem(), 0);
+    EXPECT_EQ(document->ReadRoomRows()[1].groupKey, 0);
+    // Del on the "all" row asks nothing.
+    sim.Char(WXK_DELETE);
+    Pump(300);
+    EXPECT_EQ(groups->GetItemCount(), 1);
+}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <wx/docview.h>
+#include <wx/timer.h>
 #include <wx/wx.h>
 
 #include <cstdlib>
@@ -127,8 +128,30 @@ protected:
         return list->ClientToScreen(wxPoint(x + list->GetColumnWidth(column) / 2, 8));
     }
 
+    // Clicks the button of the next modal box whose label holds the text, as
+    // soon as the box is up.
+    void AnswerNextBox(const wxString& label) {
+        presser.Bind(wxEVT_TIMER, [label, this](wxTimerEvent&) {
+            for (wxWindow* w : wxTopLevelWindows) {
+                auto* dialog = dynamic_cast<wxDialog*>(w);
+                if (!dialog || !dialog->IsModal()) continue;
+                for (wxWindow* child : dialog->GetChildren()) {
+                    auto* button = dynamic_cast<wxButton*>(child);
+                    if (!button || !button->GetLabel().Contains(label)) continue;
+                    presser.Stop();
+                    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+                    click.SetEventObject(button);
+                    button->GetEventHandler()->ProcessEvent(click);
+                    return;
+                }
+            }
+        });
+        presser.Start(100);
+    }
+
     std::string folder;
     Settings settings;
+    wxTimer presser;
     CMainFrame* frame = nullptr;
     wxDocManager* manager = nullptr;
     CSetDocAdapter* document = nullptr;
