@@ -1,5 +1,6 @@
 #include "views/program_font.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 

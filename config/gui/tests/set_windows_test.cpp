@@ -166,6 +166,19 @@ TEST_P(SetWindows, ARoomsBoxTogglesItsMembershipOfTheCurrentGroup) {
     // The group list counts the member.
     CSetListView* groups = set->GetGroupList();
     EXPECT_EQ(groups->GetItemText(1, GetParam() == kG ? 2 : 1), "1");
+    // A G group of any devices took the type of its first member.
+    if (GetParam() == kG) {
+        EXPECT_EQ(groups->GetItemText(1, 1), "MI");
+    }
+
+    // Another current group moves the ticks to its members.
+    document->AddGroup();
+    Pump(50);
+    EXPECT_FALSE(rooms->IsItemChecked(4));
+    sim.MouseMove(RowPoint(groups, 1));
+    ClickAlone(sim);
+    EXPECT_TRUE(rooms->IsItemChecked(4));
+    sim.MouseMove(RowPoint(rooms, 4, 8));
 
     ClickAlone(sim);
     EXPECT_EQ(document->CountRoomsInGroup(1), 0);
