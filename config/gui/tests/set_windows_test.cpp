@@ -106,16 +106,19 @@ TEST_P(SetWindows, ARenameAfterASortRenamesTheGroupOnTheSelectedRowAndAnEmptyNam
     CSetListView* groups = set->GetGroupList();
     for (int i = 0; i < 3; ++i) document->AddGroup();
     Pump(50);
-    groups->SortByColumn(0);
-    groups->SortByColumn(0);
-    ASSERT_EQ(groups->GetItemText(1), "Skupina 2");
     frame->Raise();
     wxUIActionSimulator sim;
-    // Select "Skupina 2" on its sorted row and rename it with F2.
-    sim.MouseMove(RowPoint(groups, 1));
-    sim.MouseClick();
-    Pump(100);
+    // Select "Skupina 2", then sort by name descending: its row moves from
+    // 2 to 1, and F2 edits the row it is on now.
+    sim.MouseMove(RowPoint(groups, 2));
+    ClickAlone(sim);
     ASSERT_EQ(document->GetSelection(SetListKind::Groups), 2);
+    sim.MouseMove(HeaderPoint(groups, 0));
+    ClickAlone(sim);
+    ClickAlone(sim);
+    ASSERT_EQ(groups->GetItemText(1), "Skupina 2");
+    ASSERT_EQ(groups->GetItemText(2), "Skupina 1");
+    EXPECT_EQ(groups->GetSelItem(), 1);
     sim.Char(WXK_F2);
     Pump(100);
     sim.Text("Koupelna");
