@@ -15,11 +15,6 @@ std::vector<SetListColumn> RoomColumns(bool withTypes) {
     return {{IDS_ROOM, 60, 15}, {IDS_POSITION, 61, 6}, {IDS_GROUP, 62, 10}};
 }
 
-bool ShowsPositionColumn() {
-    const Settings* settings = GetAppSettings();
-    return settings ? settings->bShowPositionColumn != FALSE : Settings{}.bShowPositionColumn != FALSE;
-}
-
 }  // namespace
 
 CRoomListView::CRoomListView(wxWindow* parent, ISetListDocument& doc, bool withTypes)
@@ -83,13 +78,15 @@ void CRoomListView::UpdateList(DWORD hint) {
     if (!m_bWithTypes) ApplyPositionWidth();
 }
 
-void CRoomListView::ApplyPositionWidth() { SetColumnWidth(PositionColumn(), ShowsPositionColumn() ? m_nPositionWidth : 0); }
+void CRoomListView::ApplyPositionWidth() {
+    SetColumnWidth(PositionColumn(), CurrentSettings().bShowPositionColumn ? m_nPositionWidth : 0);
+}
 
 void CRoomListView::ApplyDisplayExtras(const Settings&) { ApplyPositionWidth(); }
 
 bool CRoomListView::SavesColumnWidth(int column) const {
     // A hidden position column keeps its stored width.
-    return column != PositionColumn() || ShowsPositionColumn();
+    return column != PositionColumn() || CurrentSettings().bShowPositionColumn;
 }
 
 void CRoomListView::OnPaneClosing() {

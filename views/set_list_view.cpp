@@ -18,13 +18,6 @@ constexpr unsigned kRowIconsBitmap = 135;
 constexpr int kRowIconSize = 13;
 constexpr int kFirstWidthField = 60;
 
-// The run's settings, or the defaults when no application is around.
-const Settings& CurrentSettings() {
-    static const Settings defaults;
-    const Settings* settings = GetAppSettings();
-    return settings ? *settings : defaults;
-}
-
 wxColour FromColorRef(DWORD c) { return wxColour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 }  // namespace
@@ -42,8 +35,15 @@ CSetListView::CSetListView(wxWindow* parent, ISetListDocument& doc, const Traits
     if (settings.bUseOwnFont) SetFont(ProgramFont(settings.logFont));
 
     if (checkBoxes) EnableCheckBoxes(true);
+    // Cut into its images here: the image list's own cutting of a masked
+    // strip reads past the bitmap's rows.
     const wxBitmap icons = LoadResourceBitmap(kRowIconsBitmap);
-    if (icons.IsOk()) m_imageList.Add(icons, *wxWHITE);
+    const wxImage strip = icons.IsOk() ? icons.ConvertToImage() : wxImage();
+    for (int x = 0; x + kRowIconSize <= strip.GetWidth(); x += kRowIconSize) {
+        wxImage icon = strip.GetSubImage(wxRect(x, 0, kRowIconSize, kRowIconSize));
+        icon.SetMaskColour(255, 255, 255);  // white is transparent
+        m_imageList.Add(wxBitmap(icon));
+    }
     SetImageList(&m_imageList, wxIMAGE_LIST_SMALL);
 
     for (size_t c = 0; c < m_columns.size(); ++c)
@@ -106,6 +106,12 @@ void CSetListView::ApplyDisplaySettings() {
     SetBackgroundColour(back);
     ApplyDisplayExtras(s);
     Refresh();
+}
+
+const Settings& CSetListView::CurrentSettings() {
+    static const Settings defaults;
+    const Settings* settings = GetAppSettings();
+    return settings ? *settings : defaults;
 }
 
 long CSetListView::FindRow(DWORD data) const {

@@ -72,6 +72,8 @@ protected:
     virtual void ApplyDisplayExtras(const Settings&) {}
     virtual bool SavesColumnWidth(int column) const { return (void)column, true; }
 
+    // The run's settings, or the defaults when no application is around.
+    static const Settings& CurrentSettings();
     ISetListDocument& Doc() { return m_doc; }
     int CurrentObject() const { return m_doc.GetSelection(m_traits.kind); }
     void SetInitialSortColumn(int value) { m_nSortColumn = value; }
