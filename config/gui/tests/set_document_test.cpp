@@ -1,63 +1,12 @@
-#include <gtest/gtest.h>
-#include <unistd.h>
-#include <wx/docview.h>
-#include <wx/wx.h>
-
-#include <chrono>
-#include <cstdlib>
+// The set documents' adapters: their templates, new and reopened sets, and
+// the messages of threads for sets that have closed.
 #include <thread>
 
-#include "config/g_kavrel_set_doc.h"
-#include "config/gui/set_document.h"
-#include "config/gui/set_view.h"
-#include "platform/program_folder.h"
-#include "foundation/frame/main_frame.h"
-#include "foundation/frame/mdi_child.h"
+#include "config/gui/tests/set_window_test_support.h"
 
-namespace {
+using namespace set_window_test;
 
-void Pump(int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
-class SetDocuments : public testing::Test {
-protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/zolvanta-setdoc-XXXXXX";
-        folder = mkdtemp(tmpl);
-        platform::SetProgramFolder(folder);
-        frame = new CMainFrame;
-        ASSERT_TRUE(frame->Create("Zolvanta"));
-        frame->Show();
-        manager = new wxDocManager(0, false);
-        manager->Initialize();
-        frame->SetCommandHandler(manager);
-        RegisterSetDocumentTemplates(*manager);
-    }
-    void TearDown() override {
-        manager->CloseDocuments(true);
-        Pump(50);
-        frame->SetCommandHandler(nullptr);
-        delete manager;
-        frame->Destroy();
-        Pump(50);
-        std::system(("rm -rf '" + folder + "'").c_str());
-    }
-    wxDocTemplate* Template(int i) {
-        return static_cast<wxDocTemplate*>(manager->GetTemplates().Item(i)->GetData());
-    }
-
-    std::string folder;
-    CMainFrame* frame = nullptr;
-    wxDocManager* manager = nullptr;
-};
-
-}  // namespace
+using SetDocuments = SetWindowTest;
 
 TEST_F(SetDocuments, TemplatesNameTheKindsInOrder) {
     ASSERT_EQ(manager->GetTemplates().GetCount(), 2u);
@@ -102,14 +51,19 @@ TEST_F(SetDocuments, ASavedSetReopensAndAThreadsMessageForAClosedSetIsDropped) {
     EXPECT_EQ(set->ConfigurationName(), "Dům");
     auto* view = dynamic_cast<CSetView*>(doc->GetFirstView());
     ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(view->GetShownText().StartsWith(wxString::FromUTF8("Dům")));
+    auto* window = dynamic_cast<CMDIChildFrame*>(view->GetFrame());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->GetTabTitle().StartsWith(wxString::FromUTF8("Dům")));
 
     // A link thread reports a change: the view hears of it on the
     // user-interface thread.
     IDocHost& host = *set;
+    const int layouts = view->GetSetFrame()->GetDrawingPane()->GetLayoutCount();
     std::thread([&] { host.PostDocChanged(0); }).join();
     Pump(50);
     EXPECT_EQ(view->GetDocChangedCount(), 1);
+    // The drawing pane lays itself out again; the lists do not hear it.
+    EXPECT_EQ(view->GetSetFrame()->GetDrawingPane()->GetLayoutCount(), layouts + 1);
 
     // The same after the window closed: nothing reaches freed memory.
     const unsigned id = set->GetDocId();

@@ -23,12 +23,7 @@ TEST_F(SetFrameTest, ScreenshotOfTheMainWindowWithTwoSetWindows) {
     frame->Update();
     Pump(500);
     const wxImage shot = Grab(frame);
-    ASSERT_TRUE(shot.IsOk());
-    const wxString folder = ZOLVANTA_ARTIFACT_DIR;
-    wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    const wxString path = folder + "/main_frame_two_sets.png";
-    ASSERT_TRUE(shot.SaveFile(path, wxBITMAP_TYPE_PNG));
-    EXPECT_TRUE(wxFileExists(path));
+    ASSERT_TRUE(SaveArtifact(shot, "main_frame_two_sets.png"));
     EXPECT_EQ(Tabs()->GetTabCount(), 2);
     EXPECT_EQ(frame->GetToolBarId(), 129u);
     // The active window lies over the other where they overlap.

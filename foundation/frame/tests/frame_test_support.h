@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/filename.h>
 #include <wx/wx.h>
 
 #include <chrono>
@@ -108,6 +109,16 @@ inline wxImage Grab(wxWindow* w) {
     mem.SelectObject(wxNullBitmap);
     return shot.ConvertToImage();
 }
+
+#ifdef ZOLVANTA_ARTIFACT_DIR
+// Saves a picture into the build tree's artefact folder; true when saved.
+inline bool SaveArtifact(const wxImage& image, const wxString& fileName) {
+    const wxString folder = ZOLVANTA_ARTIFACT_DIR;
+    wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    return image.IsOk() && image.SaveFile(folder + "/" + fileName, wxBITMAP_TYPE_PNG) &&
+           wxFileExists(folder + "/" + fileName);
+}
+#endif
 
 inline CountingView* ViewOf(CMDIChildFrame* child) { return dynamic_cast<CountingView*>(child->FindWindow("view")); }
 
