@@ -27,7 +27,7 @@
 #include "shell/document_lookup.h"
 #include "shell/document_templates.h"
 #include "shell/settings_commands.h"
-#include "shell/program_font.h"
+#include "foundation/gui/program_font.h"
 #include "foundation/frame/app_message.h"
 #include "foundation/frame/dib.h"
 #include "foundation/frame/frame_ids.h"

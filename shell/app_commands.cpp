@@ -10,7 +10,7 @@
 #include "foundation/frame/main_frame.h"
 #include "shell/about_dlg.h"
 #include "shell/app.h"
-#include "shell/program_font.h"
+#include "foundation/gui/program_font.h"
 #include "units/unit_common.h"
 
 namespace {

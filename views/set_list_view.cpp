@@ -10,7 +10,7 @@
 #include "foundation/gui/resource_bitmap.h"
 #include "foundation/settings/settings.h"
 #include "res/string_table.h"
-#include "views/program_font.h"
+#include "foundation/gui/program_font.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ CSetListView::CSetListView(wxWindow* parent, ISetListDocument& doc, const Traits
     Create(parent, wxID_ANY, wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_EDIT_LABELS);
     m_font = GetFont();
     const Settings& settings = CurrentSettings();
-    if (settings.bUseOwnFont) SetFont(ProgramFont(settings.logFont));
+    if (settings.bUseOwnFont) SetFont(FontFromLogFont(settings.logFont));
 
     if (checkBoxes) EnableCheckBoxes(true);
     // Cut into its images here: the image list's own cutting of a masked
@@ -98,7 +98,7 @@ void CSetListView::ApplyDisplaySettings() {
     long style = GetWindowStyleFlag() & ~(wxLC_HRULES | wxLC_VRULES);
     if (s.bGridLines) style |= wxLC_HRULES | wxLC_VRULES;
     if (style != GetWindowStyleFlag()) SetWindowStyleFlag(style);
-    SetFont(s.bUseOwnFont ? ProgramFont(s.logFont) : m_font);
+    SetFont(s.bUseOwnFont ? FontFromLogFont(s.logFont) : m_font);
     SetTextColour(s.bUseTextColor ? FromColorRef(s.crText) : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
     wxColour back = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
     if (s.bUseBackColor)

@@ -1,10 +1,13 @@
-#include "shell/program_font.h"
+#include "foundation/gui/program_font.h"
 
 #include <wx/dcscreen.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+
+#include "platform/cp1250.h"
 
 namespace {
 
@@ -21,8 +24,9 @@ wxFont FontFromLogFont(const LOGFONT& lf) {
     const double pixels = std::abs(static_cast<double>(lf.lfHeight));
     const double points = pixels > 0 ? pixels * 72.0 / ScreenDpi() : 9.0;
     wxFontInfo info(points);
-    char face[sizeof lf.lfFaceName + 1] = {};
-    std::memcpy(face, lf.lfFaceName, sizeof lf.lfFaceName);
+    // The record keeps its face name in Windows-1250, as the settings file.
+    const std::string face =
+        platform::Cp1250ToUtf8(std::string_view(lf.lfFaceName, strnlen(lf.lfFaceName, sizeof lf.lfFaceName)));
     info.FaceName(wxString::FromUTF8(face))
         .Italic(lf.lfItalic != 0)
         .Underlined(lf.lfUnderline != 0)
@@ -38,11 +42,10 @@ void StoreFontInLogFont(const wxFont& font, LOGFONT* lf) {
     lf->lfItalic = font.GetStyle() != wxFONTSTYLE_NORMAL;
     lf->lfUnderline = font.GetUnderlined();
     lf->lfStrikeOut = font.GetStrikethrough();
-    // The face name is cut to the field, never inside a character.
-    const wxString faceName = font.GetFaceName();
-    const wxScopedCharBuffer utf8 = faceName.utf8_str();
-    std::size_t n = std::min(std::strlen(utf8.data()), sizeof lf->lfFaceName - 1);
-    while (n > 0 && (static_cast<unsigned char>(utf8.data()[n]) & 0xC0) == 0x80) --n;
+    // The face name in Windows-1250 (one byte a character), cut to the
+    // field with its terminating zero.
+    const std::string face = platform::Utf8ToCp1250(font.GetFaceName().utf8_string());
+    const std::size_t n = std::min(face.size(), sizeof lf->lfFaceName - 1);
     std::memset(lf->lfFaceName, 0, sizeof lf->lfFaceName);
-    std::memcpy(lf->lfFaceName, utf8.data(), n);
+    std::memcpy(lf->lfFaceName, face.data(), n);
 }
