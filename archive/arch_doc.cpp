@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +10,7 @@
 #include "archive/arch_view_file.h"
 #include "archive/monthly_file.h"
 #include "archive/unit_names.h"
+#include "platform/file_read.h"
 #include "res/string_table.h"
 
 namespace {
@@ -23,26 +23,14 @@ static_assert(sizeof(ARCHIVEREC) == ARCHIVEREC_SIZE);
 
 bool KeyLess(const ARCHIVEREC& a, const ARCHIVEREC& b) { return ArchiveSortKey(a) < ArchiveSortKey(b); }
 
-bool ReadAt(int fd, void* dst, std::size_t n, std::uint64_t offset) {
-    auto* p = static_cast<char*>(dst);
-    while (n > 0) {
-        const ssize_t r = pread(fd, p, n, static_cast<off_t>(offset));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        p += r;
-        n -= static_cast<std::size_t>(r);
-        offset += static_cast<std::uint64_t>(r);
-    }
-    return true;
-}
-
 // Reads the records [first, first + count) of the file chunk by chunk.
 template <typename Visit>
 bool ForEachRecord(int fd, std::uint64_t first, std::uint64_t count, Visit visit) {
     std::vector<BYTE> chunk(std::min<std::uint64_t>(count, kChunkRecords) * ARCHIVEREC_SIZE);
     for (std::uint64_t done = 0; done < count;) {
         const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count - done, kChunkRecords));
-        if (!ReadAt(fd, chunk.data(), n * ARCHIVEREC_SIZE, (first + done) * ARCHIVEREC_SIZE)) return false;
+        if (!platform::ReadFullAt(fd, chunk.data(), n * ARCHIVEREC_SIZE, (first + done) * ARCHIVEREC_SIZE))
+            return false;
         for (std::size_t i = 0; i < n; ++i) {
             const BYTE* bytes = chunk.data() + i * ARCHIVEREC_SIZE;
             ARCHIVEREC r;
@@ -102,14 +90,13 @@ int UsedValueCount(const ARCHIVEREC& r) {
     return lo;
 }
 
-CArchDoc::CArchDoc(IUnitNames* names, const ArchDisplay& display) : m_pNames(names) { SetDisplay(display); }
+CArchDoc::CArchDoc(IUnitNames* names, const ArchDisplay& display)
+    : CMonthlyFileDoc(CDataFileLists::kArchive, "kaf"), m_pNames(names) {
+    SetDisplay(display);
+}
 
 bool CArchDoc::Open(const std::string& path) {
-    m_strPath = path;
-    const MonthlyFileId id = MonthlyFileIdFromPath(path);
-    m_strConfigName = id.configName;
-    m_wYear = id.year;
-    m_wMonth = id.month;
+    SetPath(path);
     m_loadedBytes = 0;
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st{};
@@ -122,14 +109,15 @@ bool CArchDoc::Open(const std::string& path) {
         m_loadedBytes = 0;
     }
     AfterLoad();
+    FillItemNames();
     LoadViewSettings();
     return ok;
 }
 
 bool CArchDoc::Refresh() {
-    if (m_strPath.empty()) return false;
-    const int fd = open(m_strPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Open(m_strPath);
+    if (Path().empty()) return false;
+    const int fd = open(Path().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Open(Path());
     struct stat st{};
     bool ok = fstat(fd, &st) == 0;
     const auto size = static_cast<std::uint64_t>(st.st_size);
@@ -137,12 +125,14 @@ bool CArchDoc::Refresh() {
                     static_cast<unsigned long>(st.st_ino) == m_inode && size >= m_loadedBytes;
     if (appended) {
         std::array<BYTE, ARCHIVEREC_SIZE> last{};
-        appended = ReadAt(fd, last.data(), last.size(), m_loadedBytes - ARCHIVEREC_SIZE) && last == m_lastRecord;
+        appended = platform::ReadFullAt(fd, last.data(), last.size(), m_loadedBytes - ARCHIVEREC_SIZE) &&
+                   last == m_lastRecord;
     }
     ok = ok && (appended ? LoadTail(fd, size) : LoadWhole(fd, size)) && RememberFile(fd, size);
     close(fd);
-    if (!ok) return Open(m_strPath);
+    if (!ok) return Open(Path());
     AfterLoad();
+    if (!appended) FillItemNames();
     return true;
 }
 
@@ -153,7 +143,7 @@ bool CArchDoc::RememberFile(int fd, std::uint64_t size) {
     m_inode = static_cast<unsigned long>(st.st_ino);
     m_dwFileSize = static_cast<DWORD>(size);
     if (m_loadedBytes >= ARCHIVEREC_SIZE)
-        return ReadAt(fd, m_lastRecord.data(), m_lastRecord.size(), m_loadedBytes - ARCHIVEREC_SIZE);
+        return platform::ReadFullAt(fd, m_lastRecord.data(), m_lastRecord.size(), m_loadedBytes - ARCHIVEREC_SIZE);
     return true;
 }
 
@@ -217,12 +207,18 @@ bool CArchDoc::LoadTail(int fd, std::uint64_t size) {
         if (static_cast<std::size_t>(at) < old)
             std::inplace_merge(run.begin() + at, run.begin() + static_cast<std::ptrdiff_t>(old), run.end(), KeyLess);
     }
+    // Only new items and items with more points need names: the others keep
+    // theirs until a rename in a configuration names them all again.
     for (const ARCHIVEREC& r : all) {
         const auto count = static_cast<WORD>(UsedValueCount(r));
-        if (count == 0) continue;
-        CArchItem& item = m_items[r.unit];
-        item.address = r.unit;
-        item.channelCount = std::max(item.channelCount, count);
+        CArchItem* item = FindItem(r.unit);
+        if (count == 0 || (item && item->channelCount >= count)) continue;
+        if (!item) {
+            item = &m_items[r.unit];
+            item->address = r.unit;
+        }
+        item->channelCount = count;
+        NameItem(*item);
     }
     m_nRecords = static_cast<DWORD>(n);
     m_loadedBytes = n * ARCHIVEREC_SIZE;
@@ -232,14 +228,13 @@ bool CArchDoc::LoadTail(int fd, std::uint64_t size) {
 void CArchDoc::AfterLoad() {
     ++m_nGeneration;
     SetDisplay(m_display);
-    FillItemNames();
 }
 
 void CArchDoc::NameItem(CArchItem& item) {
     std::string name;
     std::vector<std::string> rooms;
-    const bool found = m_pNames && !m_strConfigName.empty() &&
-                       m_pNames->FindUnitName(m_strConfigName, item.address, &name, &rooms);
+    const bool found = m_pNames && !ConfigName().empty() &&
+                       m_pNames->FindUnitName(ConfigName(), item.address, &name, &rooms);
     item.unitName = found ? name : res::FormatString(IDS_UNIT_NUMBER, item.address);
     for (int c = 0; c < ARCHIVE_VALUE_COUNT; ++c) {
         if (c >= item.channelCount)
@@ -259,7 +254,7 @@ void CArchDoc::LoadViewSettings() {
     if (m_bViewSettingsLoaded) return;
     m_bViewSettingsLoaded = true;
     ArchViewFile file;
-    if (m_strConfigName.empty() || !ReadArchViewFile(ArchViewFilePath(m_strConfigName), &file)) return;
+    if (ConfigName().empty() || !ReadArchViewFile(ArchViewFilePath(ConfigName()), &file)) return;
     for (const ArchViewEntry& e : file.entries) {
         CArchItem* item = FindItem(e.address);
         if (!item) continue;
@@ -273,7 +268,7 @@ void CArchDoc::LoadViewSettings() {
 }
 
 bool CArchDoc::SaveViewSettings() const {
-    if (m_strConfigName.empty()) return false;
+    if (ConfigName().empty()) return false;
     ArchViewFile file;
     for (const auto& [address, item] : m_items) {
         ArchViewEntry e;
@@ -284,7 +279,7 @@ bool CArchDoc::SaveViewSettings() const {
     }
     file.yMin = m_yMin;
     file.yMax = m_yMax;
-    return WriteArchViewFile(ArchViewFilePath(m_strConfigName), file);
+    return WriteArchViewFile(ArchViewFilePath(ConfigName()), file);
 }
 
 void CArchDoc::SetYLimits(int kind, LONG yMin, LONG yMax) {
@@ -312,28 +307,8 @@ void CArchDoc::SetDisplay(const ArchDisplay& display) {
     m_display.consumptionMode = std::clamp(m_display.consumptionMode, 0, 2);
 }
 
-bool CArchDoc::NeedsReload(const CDataFileLists& lists) {
-    DATAFILEINFO key;
-    key.name = m_strConfigName;
-    key.year = m_wYear;
-    key.month = m_wMonth;
-    if (!lists.FindDataRecord(CDataFileLists::kArchive, key) || key.size == m_dwFileSize) return false;
-    m_dwFileSize = key.size;
-    return true;
-}
-
-std::string CArchDoc::MonthPath(int delta, const CDataFileLists& lists) const {
-    DATAFILEINFO key;
-    key.name = m_strConfigName;
-    key.year = m_wYear;
-    key.month = m_wMonth;
-    StepMonth(&key.year, &key.month, delta);
-    if (!lists.FindDataRecord(CDataFileLists::kArchive, key)) return {};
-    return MonthlyFilePath(m_strPath, m_strConfigName, key.year, key.month, "kaf");
-}
-
 std::string CArchDoc::EventFilePath(WORD year, WORD month) const {
-    return DataFolderFilePath(m_strConfigName, year, month, "kef");
+    return DataFolderFilePath(ConfigName(), year, month, "kef");
 }
 
 bool CArchDoc::SetSeriesVisible(WORD address, int point, bool visible, int color) {
@@ -353,7 +328,7 @@ bool CArchDoc::NoSeriesShown() const {
     return std::all_of(m_items.begin(), m_items.end(), [](const auto& e) { return e.second.visibleMask == 0; });
 }
 
-int CArchDoc::DaysOfMonth() const { return MonthDays(m_wYear, m_wMonth); }
+int CArchDoc::DaysOfMonth() const { return MonthDays(Year(), Month()); }
 
 std::span<const ARCHIVEREC> CArchDoc::Run(int kind) const {
     if (kind < 0 || kind >= kArchiveKindCount) return {};

@@ -24,6 +24,7 @@
 
 #include "archive/archive_records.h"
 #include "archive/data_files.h"
+#include "archive/monthly_file.h"
 
 class IUnitNames;
 
@@ -66,7 +67,7 @@ inline int MinuteOfMonth(const ARCHIVEREC& r) { return (r.day - 1) * 1440 + r.ho
 // Used values of a record: the place of the first ARCHIVE_VALUE_END.
 int UsedValueCount(const ARCHIVEREC& r);
 
-class CArchDoc {
+class CArchDoc : public CMonthlyFileDoc {
 public:
     explicit CArchDoc(IUnitNames* names = nullptr, const ArchDisplay& display = {});
 
@@ -82,10 +83,10 @@ public:
     // The data-file list shows another size for this month's file: the size
     // is taken, and the caller refreshes (or, as a network client, has the
     // file sent again) and updates the views with HINT_ALL.
-    bool NeedsReload(const CDataFileLists& lists);
+    bool NeedsReload(const CDataFileLists& lists) { return ListedSizeChanged(lists); }
     // The file of the month `delta` months away when the list has one,
     // else empty. The caller opens it with Open() and updates with HINT_ALL.
-    std::string MonthPath(int delta, const CDataFileLists& lists) const;
+    std::string MonthPath(int delta, const CDataFileLists& lists) const { return ListedMonthPath(delta, lists); }
     // Paths the window opens for its configuration.
     std::string EventFilePath(WORD year, WORD month) const;
 
@@ -102,12 +103,7 @@ public:
     bool NoSeriesShown() const;
 
     // ---- What the views read -------------------------------------------------
-    const std::string& Path() const { return m_strPath; }
-    const std::string& ConfigName() const { return m_strConfigName; }
-    WORD Year() const { return m_wYear; }
-    WORD Month() const { return m_wMonth; }
     int DaysOfMonth() const;
-    DWORD FileSize() const { return m_dwFileSize; }
     DWORD RecordCount() const { return m_nRecords; }
     // The records of a kind in key order (empty for kinds above 4).
     std::span<const ARCHIVEREC> Run(int kind) const;
@@ -145,11 +141,6 @@ private:
     bool RememberFile(int fd, std::uint64_t size);
 
     IUnitNames* m_pNames = nullptr;
-    std::string m_strPath;
-    std::string m_strConfigName;
-    WORD m_wYear = 0;
-    WORD m_wMonth = 0;
-    DWORD m_dwFileSize = 0;
     DWORD m_nRecords = 0;
     std::array<std::vector<ARCHIVEREC>, kArchiveKindCount> m_runs;
     std::map<WORD, CArchItem> m_items;

@@ -4,12 +4,14 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
-#include <tuple>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "archive/monthly_file.h"
 #include "archive/unit_names.h"
-#include "platform/atomic_file.h"
 #include "platform/cp1250.h"
+#include "platform/file_read.h"
 #include "res/string_table.h"
 
 namespace {
@@ -25,13 +27,31 @@ constexpr unsigned kColumnTitles[kEventColumnCount] = {58107, 58108, 58109, 5811
 
 static_assert(sizeof(EVENTREC) == EVENTREC_SIZE);
 
+// A file is appended in time order, so it is usually in key order already
+// and only the events of one second need sorting among themselves.
+void SortEvents(std::vector<EVENTREC>& events) {
+    const auto keyLess = [](const EVENTREC& a, const EVENTREC& b) { return EventSortKey(a) < EventSortKey(b); };
+    if (!std::is_sorted(events.begin(), events.end(), keyLess)) {
+        std::sort(events.begin(), events.end(), EventLess);
+        return;
+    }
+    for (auto first = events.begin(); first != events.end();) {
+        const DWORD key = EventSortKey(*first);
+        auto last = first + 1;
+        while (last != events.end() && EventSortKey(*last) == key) ++last;
+        if (last - first > 1) std::sort(first, last, EventLess);
+        first = last;
+    }
+}
+
 DWORD FilterKey(BYTE day, BYTE hour, BYTE minute) { return DWORD{day} << 16 | DWORD{hour} << 8 | minute; }
 
 }  // namespace
 
 bool EventLess(const EVENTREC& a, const EVENTREC& b) {
-    return std::make_tuple(EventSortKey(a), a.source, a.code, a.param) <
-           std::make_tuple(EventSortKey(b), b.source, b.code, b.param);
+    const std::uint64_t ka = std::uint64_t{EventSortKey(a)} << 32 | DWORD{a.source} << 16 | a.code;
+    const std::uint64_t kb = std::uint64_t{EventSortKey(b)} << 32 | DWORD{b.source} << 16 | b.code;
+    return ka != kb ? ka < kb : a.param < b.param;
 }
 
 int NextEventSortState(int state, int column) { return state == column + 1 ? -(column + 1) : column + 1; }
@@ -42,31 +62,27 @@ std::string EventText(WORD code, WORD param) {
     return res::FormatString(IDS_UNKNOWN_EVENT, code);
 }
 
-CUdalDoc::CUdalDoc(IUnitNames* names) : m_pNames(names) {}
+CUdalDoc::CUdalDoc(IUnitNames* names) : CMonthlyFileDoc(CDataFileLists::kEvent, "kef"), m_pNames(names) {}
 
 bool CUdalDoc::Open(const std::string& path) {
-    m_strPath = path;
-    const MonthlyFileId id = MonthlyFileIdFromPath(path);
-    m_strConfigName = id.configName;
-    m_wYear = id.year;
-    m_wMonth = id.month;
+    SetPath(path);
     m_events.clear();
-    std::string bytes;
-    const bool ok = platform::ReadWholeFile(path, &bytes);
-    m_dwFileSize = ok ? static_cast<DWORD>(bytes.size()) : 0;
-    const std::size_t n = ok ? bytes.size() / EVENTREC_SIZE : 0;
-    m_events.resize(n);
-    if constexpr (std::endian::native == std::endian::little) {
-        if (n) std::memcpy(m_events.data(), bytes.data(), n * EVENTREC_SIZE);
-    } else {
-        for (std::size_t i = 0; i < n; ++i)
-            m_events[i] = DecodeEventRec(reinterpret_cast<const BYTE*>(bytes.data()) + i * EVENTREC_SIZE);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st{};
+    bool ok = fd >= 0 && fstat(fd, &st) == 0;
+    m_dwFileSize = ok ? static_cast<DWORD>(st.st_size) : 0;
+    if (ok) {
+        m_events.resize(static_cast<std::size_t>(st.st_size) / EVENTREC_SIZE);
+        ok = platform::ReadFull(fd, m_events.data(), m_events.size() * EVENTREC_SIZE);
+        if constexpr (std::endian::native != std::endian::little)
+            for (EVENTREC& e : m_events) e = DecodeEventRec(reinterpret_cast<const BYTE*>(&e));
     }
-    std::string().swap(bytes);
+    if (fd >= 0) close(fd);
+    if (!ok) m_events.clear();
     // Sorting by the whole record keeps identical records next to each other
     // (the time key alone leaves them anywhere among the events of their
     // second), so that each is dropped.
-    std::sort(m_events.begin(), m_events.end(), EventLess);
+    SortEvents(m_events);
     m_events.erase(std::unique(m_events.begin(), m_events.end(),
                                [](const EVENTREC& a, const EVENTREC& b) {
                                    return !EventLess(a, b) && !EventLess(b, a);
@@ -95,28 +111,8 @@ bool CUdalDoc::OpenOtherMonth(const std::string& path) {
     return Open(path);
 }
 
-bool CUdalDoc::NeedsReload(const CDataFileLists& lists) {
-    DATAFILEINFO key;
-    key.name = m_strConfigName;
-    key.year = m_wYear;
-    key.month = m_wMonth;
-    if (!lists.FindDataRecord(CDataFileLists::kEvent, key) || key.size == m_dwFileSize) return false;
-    m_dwFileSize = key.size;
-    return true;
-}
-
-std::string CUdalDoc::MonthPath(int delta, const CDataFileLists& lists) const {
-    DATAFILEINFO key;
-    key.name = m_strConfigName;
-    key.year = m_wYear;
-    key.month = m_wMonth;
-    StepMonth(&key.year, &key.month, delta);
-    if (!lists.FindDataRecord(CDataFileLists::kEvent, key)) return {};
-    return MonthlyFilePath(m_strPath, m_strConfigName, key.year, key.month, "kef");
-}
-
 std::string CUdalDoc::ArchiveFilePath(WORD year, WORD month) const {
-    return DataFolderFilePath(m_strConfigName, year, month, "kaf");
+    return DataFolderFilePath(ConfigName(), year, month, "kaf");
 }
 
 void CUdalDoc::NameSources() {
@@ -124,8 +120,8 @@ void CUdalDoc::NameSources() {
         std::string name;
         if (s.address == 0)
             s.name = std::string(res::LoadString(IDS_PROGRAM));
-        else if (m_pNames && !m_strConfigName.empty() &&
-                 m_pNames->FindUnitName(m_strConfigName, s.address, &name, nullptr))
+        else if (m_pNames && !ConfigName().empty() &&
+                 m_pNames->FindUnitName(ConfigName(), s.address, &name, nullptr))
             s.name = name;
         else
             s.name = res::FormatString(IDS_UNIT_NUMBER, s.address);
@@ -146,8 +142,8 @@ std::string CUdalDoc::FilterStatusText() const {
     if (!filter.timeOn && !filter.sourceOn) return " ";
     std::string text = std::string(res::LoadString(IDS_FILTER)) + ": ";
     if (filter.timeOn)
-        text += res::FormatString(IDS_TIME_WINDOW, filter.startHour, filter.startMinute, filter.startDay, m_wMonth,
-                                  filter.endHour, filter.endMinute, filter.endDay, m_wMonth);
+        text += res::FormatString(IDS_TIME_WINDOW, filter.startHour, filter.startMinute, filter.startDay, Month(),
+                                  filter.endHour, filter.endMinute, filter.endDay, Month());
     if (filter.timeOn && filter.sourceOn) text += " - ";
     if (filter.sourceOn) text += res::LoadString(IDS_BY_SOURCE);
     return text;
@@ -211,7 +207,7 @@ std::string CUdalDoc::CellText(DWORD place, int column) const {
     char text[32];
     switch (column) {
         case kEventDate:
-            std::snprintf(text, sizeof text, "%02d.%02d.%04d", r.day, m_wMonth, m_wYear);
+            std::snprintf(text, sizeof text, "%02d.%02d.%04d", r.day, Month(), Year());
             return text;
         case kEventTime:
             std::snprintf(text, sizeof text, "%02d:%02d:%02d", r.hour, r.minute, r.second);

@@ -18,6 +18,7 @@
 
 #include "archive/archive_records.h"
 #include "archive/data_files.h"
+#include "archive/monthly_file.h"
 
 class IUnitNames;
 
@@ -46,7 +47,7 @@ int NextEventSortState(int state, int column);
 // four bytes, then source, code and parameter, so identical records meet.
 bool EventLess(const EVENTREC& a, const EVENTREC& b);
 
-class CUdalDoc {
+class CUdalDoc : public CMonthlyFileDoc {
 public:
     explicit CUdalDoc(IUnitNames* names = nullptr);
 
@@ -56,12 +57,12 @@ public:
     // Another month in place: both filters are switched off (their values
     // stay).
     bool OpenOtherMonth(const std::string& path);
-    bool Refresh() { return Open(m_strPath); }
+    bool Refresh() { return Open(Path()); }
     // The data-file list shows another size: the size is taken and the
     // caller refreshes.
-    bool NeedsReload(const CDataFileLists& lists);
+    bool NeedsReload(const CDataFileLists& lists) { return ListedSizeChanged(lists); }
     // The event file of the month `delta` months away when listed, else empty.
-    std::string MonthPath(int delta, const CDataFileLists& lists) const;
+    std::string MonthPath(int delta, const CDataFileLists& lists) const { return ListedMonthPath(delta, lists); }
     std::string ArchiveFilePath(WORD year, WORD month) const;
 
     void NameSources();
@@ -82,20 +83,10 @@ public:
     // The export of the rows: header and one line per row, Windows-1250.
     std::string ExportText(const std::vector<DWORD>& rows) const;
 
-    const std::string& Path() const { return m_strPath; }
-    const std::string& ConfigName() const { return m_strConfigName; }
-    WORD Year() const { return m_wYear; }
-    WORD Month() const { return m_wMonth; }
-    DWORD FileSize() const { return m_dwFileSize; }
     std::span<const EVENTREC> Events() const { return m_events; }
 
 private:
     IUnitNames* m_pNames = nullptr;
-    std::string m_strPath;
-    std::string m_strConfigName;
-    WORD m_wYear = 0;
-    WORD m_wMonth = 0;
-    DWORD m_dwFileSize = 0;
     std::vector<EVENTREC> m_events;
     std::vector<EVENTSOURCE> m_sources;
 };

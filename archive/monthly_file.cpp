@@ -42,3 +42,31 @@ std::string ConfigurationFilePath(const std::string& configName, const char* ext
 }
 
 int MonthDays(WORD year, WORD month) { return DaysInMonth(month, year); }
+
+void CMonthlyFileDoc::SetPath(const std::string& path) {
+    m_strPath = path;
+    const MonthlyFileId id = MonthlyFileIdFromPath(path);
+    m_strConfigName = id.configName;
+    m_wYear = id.year;
+    m_wMonth = id.month;
+}
+
+bool CMonthlyFileDoc::ListedSizeChanged(const CDataFileLists& lists) {
+    DATAFILEINFO key;
+    key.name = m_strConfigName;
+    key.year = m_wYear;
+    key.month = m_wMonth;
+    if (!lists.FindDataRecord(m_kind, key) || key.size == m_dwFileSize) return false;
+    m_dwFileSize = key.size;
+    return true;
+}
+
+std::string CMonthlyFileDoc::ListedMonthPath(int delta, const CDataFileLists& lists) const {
+    DATAFILEINFO key;
+    key.name = m_strConfigName;
+    key.year = m_wYear;
+    key.month = m_wMonth;
+    StepMonth(&key.year, &key.month, delta);
+    if (!lists.FindDataRecord(m_kind, key)) return {};
+    return MonthlyFilePath(m_strPath, m_strConfigName, key.year, key.month, m_ext);
+}

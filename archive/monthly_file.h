@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "archive/data_files.h"
 #include "platform/win_types.h"
 
 struct MonthlyFileId {
@@ -32,3 +33,33 @@ std::string ConfigurationFilePath(const std::string& configName, const char* ext
 
 // Days of the month of a document (shorter months give shorter windows).
 int MonthDays(WORD year, WORD month);
+
+// What the archive and the event document know of their monthly file, and
+// how both follow the data-file list.
+class CMonthlyFileDoc {
+public:
+    const std::string& Path() const { return m_strPath; }
+    const std::string& ConfigName() const { return m_strConfigName; }
+    WORD Year() const { return m_wYear; }
+    WORD Month() const { return m_wMonth; }
+    DWORD FileSize() const { return m_dwFileSize; }
+
+protected:
+    CMonthlyFileDoc(CDataFileLists::Kind kind, const char* ext) : m_kind(kind), m_ext(ext) {}
+    // The file, its configuration and its month.
+    void SetPath(const std::string& path);
+    // The list shows another size for this month's file: the size is taken.
+    bool ListedSizeChanged(const CDataFileLists& lists);
+    // The file of the month `delta` months away when listed, else empty.
+    std::string ListedMonthPath(int delta, const CDataFileLists& lists) const;
+
+    DWORD m_dwFileSize = 0;
+
+private:
+    CDataFileLists::Kind m_kind;
+    const char* m_ext;
+    std::string m_strPath;
+    std::string m_strConfigName;
+    WORD m_wYear = 0;
+    WORD m_wMonth = 0;
+};

@@ -38,7 +38,8 @@ TEST(ArchDoc, FileNameRecordsAndItems) {
         const char* name;
         int year, month;
     };
-    for (const Case& c : {Case{"Kotelna.0403.kaf", "Kotelna", 2004, 3}, Case{"Kotelna.9912.kaf", "Kotelna", 1999, 12}}) {
+    for (const Case& c :
+         {Case{"Kotelna.0403.kaf", "Kotelna", 2004, 3}, Case{"Kotelna.9912.kaf", "Kotelna", 1999, 12}}) {
         WriteFile(folder.Data(c.file), "");
         CArchDoc doc;
         EXPECT_TRUE(doc.Open(folder.Data(c.file)));
@@ -162,7 +163,8 @@ TEST(ArchDoc, ReloadAndMonthsFollowTheDataFileList) {
 
 TEST(ArchDoc, MonthWindowFollowsTheLengthOfTheMonth) {
     TempProgramFolder folder;
-    for (const char* f : {"Dum.0403.kaf", "Dum.0402.kaf", "Dum.0302.kaf", "Dum.0404.kaf"}) WriteFile(folder.Data(f), "");
+    for (const char* f : {"Dum.0403.kaf", "Dum.0402.kaf", "Dum.0302.kaf", "Dum.0404.kaf"})
+        WriteFile(folder.Data(f), "");
     ArchDisplay display;
     display.timeWindow = 31 * 1440;
     CArchDoc doc(nullptr, display);

@@ -54,18 +54,18 @@ inline EVENTREC Event(BYTE day, BYTE hour, BYTE minute, BYTE second, WORD source
     return e;
 }
 
-inline std::string Bytes(const std::vector<ARCHIVEREC>& records) {
-    std::string out(records.size() * ARCHIVEREC_SIZE, '\0');
-    for (std::size_t i = 0; i < records.size(); ++i)
-        EncodeArchiveRec(records[i], reinterpret_cast<BYTE*>(out.data()) + i * ARCHIVEREC_SIZE);
+// The stored bytes of records, one after another.
+template <typename Record, std::size_t Size, void (*Encode)(const Record&, BYTE*)>
+std::string EncodeAll(const std::vector<Record>& records) {
+    std::string out(records.size() * Size, '\0');
+    for (std::size_t i = 0; i < records.size(); ++i) Encode(records[i], reinterpret_cast<BYTE*>(out.data()) + i * Size);
     return out;
 }
-
+inline std::string Bytes(const std::vector<ARCHIVEREC>& records) {
+    return EncodeAll<ARCHIVEREC, ARCHIVEREC_SIZE, EncodeArchiveRec>(records);
+}
 inline std::string Bytes(const std::vector<EVENTREC>& events) {
-    std::string out(events.size() * EVENTREC_SIZE, '\0');
-    for (std::size_t i = 0; i < events.size(); ++i)
-        EncodeEventRec(events[i], reinterpret_cast<BYTE*>(out.data()) + i * EVENTREC_SIZE);
-    return out;
+    return EncodeAll<EVENTREC, EVENTREC_SIZE, EncodeEventRec>(events);
 }
 
 inline void WriteFile(const std::string& path, const std::string& bytes, bool append = false) {

@@ -6,6 +6,13 @@
 
 namespace {
 
+// Writes the month's file and opens it.
+bool OpenEvents(const TempProgramFolder& folder, CUdalDoc& doc, const std::vector<EVENTREC>& events,
+                const char* file = "Dum.0403.kef") {
+    WriteFile(folder.Data(file), Bytes(events));
+    return doc.Open(folder.Data(file));
+}
+
 std::vector<std::string> Column(const CUdalDoc& doc, const std::vector<DWORD>& rows, int column) {
     std::vector<std::string> out;
     for (DWORD r : rows) out.push_back(doc.CellText(r, column));
@@ -37,29 +44,37 @@ TEST(EventDoc, LoadDropsIdenticalRecordsAndExports) {
                              "03.03.2004\t09:00:00\tKotelna\tNezn\xE1m\xE1 ud\xE1lost \xE8.20\r\n");
 }
 
+TEST(EventDoc, IdenticalRecordsOfOneSecondMeetWhateverTheFileOrder) {
+    TempProgramFolder folder;
+    const EVENTREC a = Event(3, 8, 0, 0, 0, 0), b = Event(3, 8, 0, 0, 4, 3, 1), c = Event(3, 8, 0, 1, 4, 3, 1);
+    const std::vector<EVENTREC> files[] = {{a, b, a, c}, {b, a, c, a, b}, {c, a, b, a}};
+    for (const auto& events : files) {
+        CUdalDoc doc;
+        ASSERT_TRUE(OpenEvents(folder, doc, events));
+        EXPECT_EQ(Bytes(std::vector<EVENTREC>(doc.Events().begin(), doc.Events().end())), Bytes({a, b, c}));
+    }
+}
+
 TEST(EventDoc, SourcesInOrderOfFirstAppearance) {
     TempProgramFolder folder;
-    WriteFile(folder.Data("Dum.0403.kef"), Bytes({Event(2, 0, 0, 0, 7, 3), Event(1, 0, 0, 0, 4, 3),
-                                                  Event(1, 0, 0, 1, 0, 0), Event(1, 0, 0, 2, 9, 3)}));
     CUdalDoc doc;
-    ASSERT_TRUE(doc.Open(folder.Data("Dum.0403.kef")));
+    ASSERT_TRUE(OpenEvents(folder, doc, {Event(2, 0, 0, 0, 7, 3), Event(1, 0, 0, 0, 4, 3), Event(1, 0, 0, 1, 0, 0),
+                                         Event(1, 0, 0, 2, 9, 3)}));
     std::vector<std::string> order;
     for (const EVENTSOURCE& s : doc.Sources()) order.push_back(s.name);
     EXPECT_EQ(order, (std::vector<std::string>{"ŘJ č.04", "Program", "ŘJ č.09", "ŘJ č.07"}));
     // A later month's new source goes to the front, the old ones stay.
-    WriteFile(folder.Data("Dum.0404.kef"), Bytes({Event(1, 0, 0, 0, 12, 3)}));
-    ASSERT_TRUE(doc.Open(folder.Data("Dum.0404.kef")));
+    ASSERT_TRUE(OpenEvents(folder, doc, {Event(1, 0, 0, 0, 12, 3)}, "Dum.0404.kef"));
     EXPECT_EQ(doc.Sources().size(), 5u);
     EXPECT_EQ(doc.Sources().front().address, 12);
 }
 
 TEST(EventDoc, FiltersAndTheirStatusText) {
     TempProgramFolder folder;
-    WriteFile(folder.Data("Dum.0403.kef"),
-              Bytes({Event(3, 7, 59, 59, 0, 0), Event(3, 8, 0, 0, 5, 3), Event(3, 8, 30, 59, 0, 1),
-                     Event(3, 8, 31, 0, 5, 3), Event(4, 1, 0, 0, 5, 3)}));
     CUdalDoc doc;
-    ASSERT_TRUE(doc.Open(folder.Data("Dum.0403.kef")));
+    ASSERT_TRUE(OpenEvents(folder, doc,
+                           {Event(3, 7, 59, 59, 0, 0), Event(3, 8, 0, 0, 5, 3), Event(3, 8, 30, 59, 0, 1),
+                            Event(3, 8, 31, 0, 5, 3), Event(4, 1, 0, 0, 5, 3)}));
     EXPECT_EQ(doc.FilterStatusText(), " ");
     doc.filter.timeOn = true;
     doc.filter.startDay = 3;
@@ -92,10 +107,10 @@ TEST(EventDoc, FiltersAndTheirStatusText) {
 
 TEST(EventDoc, SortByColumns) {
     TempProgramFolder folder;
-    WriteFile(folder.Data("Dum.0403.kef"), Bytes({Event(1, 0, 0, 0, 5, 3), Event(2, 0, 0, 0, 2, 7),
-                                                  Event(3, 0, 0, 0, 5, 1), Event(4, 0, 0, 0, 2, 3)}));
     CUdalDoc doc;
-    ASSERT_TRUE(doc.Open(folder.Data("Dum.0403.kef")));
+    ASSERT_TRUE(OpenEvents(folder, doc,
+                           {Event(1, 0, 0, 0, 5, 3), Event(2, 0, 0, 0, 2, 7), Event(3, 0, 0, 0, 5, 1),
+                            Event(4, 0, 0, 0, 2, 3)}));
     int state = kEventSortByTime;
     state = NextEventSortState(state, kEventSource);
     EXPECT_EQ(doc.Rows(state), (std::vector<DWORD>{1, 3, 0, 2}));
