@@ -149,6 +149,7 @@ bool CArchDoc::RememberFile(int fd, std::uint64_t size) {
 
 void CArchDoc::ClearRuns() {
     for (auto& run : m_runs) std::vector<ARCHIVEREC>().swap(run);
+    for (int k = 0; k < kArchiveKindCount; ++k) ForgetUnitIndex(k);
     m_nRecords = 0;
 }
 
@@ -204,8 +205,10 @@ bool CArchDoc::LoadTail(int fd, std::uint64_t size) {
         // usually they all come after it.
         const auto at = std::upper_bound(run.begin(), run.end(), tail.front(), KeyLess) - run.begin();
         run.insert(run.end(), tail.begin(), tail.end());
-        if (static_cast<std::size_t>(at) < old)
+        if (static_cast<std::size_t>(at) < old) {
+            ForgetUnitIndex(k);  // places behind the merge moved
             std::inplace_merge(run.begin() + at, run.begin() + static_cast<std::ptrdiff_t>(old), run.end(), KeyLess);
+        }
     }
     // Only new items and items with more points need names: the others keep
     // theirs until a rename in a configuration names them all again.
@@ -335,16 +338,16 @@ std::span<const ARCHIVEREC> CArchDoc::Run(int kind) const {
     return m_runs[kind];
 }
 
+void CArchDoc::ForgetUnitIndex(int kind) const {
+    m_unitIndex[kind].clear();
+    m_indexedRecords[kind] = 0;
+}
+
 std::span<const DWORD> CArchDoc::UnitRecords(int kind, WORD address) const {
     if (kind < 0 || kind >= kArchiveKindCount) return {};
-    if (m_indexGeneration != m_nGeneration) {
-        for (int k = 0; k < kArchiveKindCount; ++k) {
-            m_unitIndex[k].clear();
-            const auto& run = m_runs[k];
-            for (std::size_t i = 0; i < run.size(); ++i) m_unitIndex[k][run[i].unit].push_back(static_cast<DWORD>(i));
-        }
-        m_indexGeneration = m_nGeneration;
-    }
+    const auto& run = m_runs[kind];
+    auto& index = m_unitIndex[kind];
+    for (std::size_t& i = m_indexedRecords[kind]; i < run.size(); ++i) index[run[i].unit].push_back(static_cast<DWORD>(i));
     const auto it = m_unitIndex[kind].find(address);
     if (it == m_unitIndex[kind].end()) return {};
     return it->second;

@@ -155,6 +155,9 @@ private:
     unsigned long m_device = 0, m_inode = 0;
     std::array<BYTE, ARCHIVEREC_SIZE> m_lastRecord{};
 
-    mutable unsigned m_indexGeneration = ~0u;
+    // Per kind the places of each unit's records, built when first asked
+    // for and extended by appends at the end of the run.
+    void ForgetUnitIndex(int kind) const;
+    mutable std::array<std::size_t, kArchiveKindCount> m_indexedRecords{};
     mutable std::array<std::unordered_map<WORD, std::vector<DWORD>>, kArchiveKindCount> m_unitIndex;
 };

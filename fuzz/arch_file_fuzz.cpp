@@ -27,6 +27,10 @@ void CheckSame(const CArchDoc& a, const CArchDoc& b) {
     for (const auto& [address, item] : a.Items()) {
         const CArchItem* other = b.FindItem(address);
         Check(other && other->channelCount == item.channelCount);
+        for (int k = 0; k < kArchiveKindCount; ++k) {
+            const auto x = a.UnitRecords(k, address), y = b.UnitRecords(k, address);
+            Check(x.size() == y.size() && (x.empty() || std::memcmp(x.data(), y.data(), x.size_bytes()) == 0));
+        }
     }
 }
 
@@ -75,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteFuzzFile(path, file, split);
     CArchDoc stepwise;
     Check(stepwise.Open(path));
+    stepwise.UnitRecords(0, 1);  // an index that the append must extend
     WriteFuzzFile(path, file + split, length - split, "ab");
     Check(stepwise.Refresh());
     CheckSame(stepwise, whole);

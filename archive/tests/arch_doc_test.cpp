@@ -26,6 +26,10 @@ void ExpectSameContents(const CArchDoc& a, const CArchDoc& b) {
         ASSERT_TRUE(other);
         EXPECT_EQ(item.channelCount, other->channelCount);
         EXPECT_EQ(item.pointNames, other->pointNames);
+        for (int k = 0; k < kArchiveKindCount; ++k) {
+            const auto x = a.UnitRecords(k, address), y = b.UnitRecords(k, address);
+            EXPECT_EQ(std::vector<DWORD>(x.begin(), x.end()), std::vector<DWORD>(y.begin(), y.end()));
+        }
     }
 }
 
@@ -99,6 +103,7 @@ TEST(ArchDoc, RefreshAfterAppendGivesWhatAWholeLoadGives) {
     CArchDoc doc;
     ASSERT_TRUE(doc.Open(path));
     doc.SetSeriesVisible(3, 1, true, 4);
+    doc.UnitRecords(0, 3);
 
     struct Step {
         const char* what;
