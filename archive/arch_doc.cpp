@@ -189,6 +189,7 @@ bool CArchDoc::LoadTail(int fd, std::uint64_t size) {
     const std::uint64_t n = size / ARCHIVEREC_SIZE;
     std::array<std::vector<ARCHIVEREC>, kArchiveKindCount> tails;
     std::vector<ARCHIVEREC> all;
+    all.reserve(static_cast<std::size_t>(n - first));
     if (!ForEachRecord(fd, first, n - first, [&](const ARCHIVEREC& r) {
             if (r.kind < kArchiveKindCount) tails[r.kind].push_back(r);
             all.push_back(r);
