@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "archive/data_archiver.h"
+#include "bench/bench_folder.h"
+#include "bench/ratio_reporter.h"
 #include "platform/clock.h"
 #include "platform/program_folder.h"
 
@@ -85,20 +87,6 @@ std::map<std::string, std::vector<BYTE>> ExpectedFiles() {
     return files;
 }
 
-class Folder {
-public:
-    Folder() {
-        char tmpl[] = "/tmp/zolvanta-bench-XXXXXX";
-        if (!mkdtemp(tmpl)) std::abort();
-        path_ = tmpl;
-        platform::SetProgramFolder(path_);
-        std::filesystem::create_directories(path_ + "/Data");
-    }
-    ~Folder() { std::filesystem::remove_all(path_); }
-
-private:
-    std::string path_;
-};
 
 // Both variants append to empty files that already exist.
 void EmptyFiles(const std::map<std::string, std::vector<BYTE>>& files) {
@@ -109,7 +97,7 @@ void EmptyFiles(const std::map<std::string, std::vector<BYTE>>& files) {
 }
 
 void BM_WriterPass(benchmark::State& state) {
-    Folder folder;
+    BenchFolder folder;
     platform::ManualClock clock(BenchTime());
     platform::SetClock(&clock);
     const auto files = ExpectedFiles();
@@ -136,7 +124,7 @@ void BM_WriterPass(benchmark::State& state) {
 }
 
 void BM_PlainWrite(benchmark::State& state) {
-    Folder folder;
+    BenchFolder folder;
     const auto files = ExpectedFiles();
     for (auto _ : state) {
         state.PauseTiming();
@@ -154,39 +142,13 @@ void BM_PlainWrite(benchmark::State& state) {
 BENCHMARK(BM_WriterPass)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMicrosecond);
 
-// Prints as usual and keeps the mean time per iteration of each benchmark.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            auto& t = times_[run.run_name.function_name];
-            t.first += run.GetAdjustedRealTime();
-            t.second += 1;
-        }
-    }
-    double Mean(const std::string& name) const {
-        auto it = times_.find(name);
-        return it == times_.end() || it->second.second == 0 ? 0 : it->second.first / it->second.second;
-    }
-
-private:
-    std::map<std::string, std::pair<double, int>> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     for (int k = 0; k < ARCHIVE_VALUE_COUNT; ++k) g_values[k] = static_cast<WORD>(200 + k);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double pass = reporter.Mean("BM_WriterPass");
-    const double plain = reporter.Mean("BM_PlainWrite");
-    if (pass > 0 && plain > 0)
-        std::printf("writer pass / plain write: %.2f (goal: at most 2)\n", pass / plain);
+    if (!RunBenchmarks(&argc, argv, reporter)) return 1;
+    reporter.PrintRatio("writer pass / plain write", "BM_WriterPass", "BM_PlainWrite", "goal: at most 2");
     benchmark::Shutdown();
     return 0;
 }

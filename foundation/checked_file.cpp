@@ -1,13 +1,13 @@
 // The checked file container of CByteStream: head check word, the stored
 // data (scrambled for the settings file), tail check word.
 #include <array>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "foundation/byte_stream.h"
 #include "platform/atomic_file.h"
+#include "platform/file_read.h"
 
 namespace {
 
@@ -65,18 +65,6 @@ void PutLe32(std::string& out, DWORD v) {
     for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-bool ReadFull(int fd, void* dst, std::size_t n) {
-    auto* p = static_cast<char*>(dst);
-    while (n > 0) {
-        const ssize_t r = read(fd, p, n);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        p += r;
-        n -= static_cast<std::size_t>(r);
-    }
-    return true;
-}
-
 DWORD Le32(const BYTE* b) {
     return DWORD{b[0]} | DWORD{b[1]} << 8 | DWORD{b[2]} << 16 | DWORD{b[3]} << 24;
 }
@@ -122,10 +110,10 @@ BOOL CByteStream::LoadFromFile(const char* path, BOOL bScrambled) {
         return FALSE;
     }
     BYTE head[4], tail[4];
-    const bool headOk = ReadFull(fd, head, 4);
-    const bool dataOk = headOk && ReadFull(fd, m_pBuffer + m_nPosition, n);
+    const bool headOk = platform::ReadFull(fd, head, 4);
+    const bool dataOk = headOk && platform::ReadFull(fd, m_pBuffer + m_nPosition, n);
     if (headOk && !dataOk) m_bError = TRUE;
-    const bool tailOk = dataOk && ReadFull(fd, tail, 4);
+    const bool tailOk = dataOk && platform::ReadFull(fd, tail, 4);
     close(fd);
     if (!tailOk) return FALSE;
     BYTE* data = m_pBuffer ? m_pBuffer + m_nPosition : nullptr;
