@@ -2,27 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <string>
 #include <vector>
 
+#include "units/tests/segment_program.h"
+
+using programtest::Bytes;
+using programtest::Segments;
+
 namespace {
-
-using Bytes = std::array<BYTE, kProgramBytes>;
-
-// Segments {value, end hour, end minute}; the rest stays {0, 24, 0}.
-Bytes Segments(std::initializer_list<std::array<BYTE, 3>> segments) {
-    Bytes data{};
-    for (int i = 0; i < kProgramSegments; ++i) data[3 * i + 1] = 24;
-    int i = 0;
-    for (const auto& s : segments) {
-        data[3 * i] = s[0];
-        data[3 * i + 1] = s[1];
-        data[3 * i + 2] = s[2];
-        ++i;
-    }
-    return data;
-}
 
 std::vector<std::string> Ends(const Bytes& data) {
     std::vector<std::string> out;

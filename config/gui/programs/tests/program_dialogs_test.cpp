@@ -12,6 +12,7 @@
 #include "config/gui/programs/program_dialogs.h"
 #include "config/gui/programs/program_editor.h"
 #include "foundation/frame/tests/frame_test_support.h"
+#include "testsupport/dialog_owner_test.h"
 #include "testsupport/modal_script.h"
 
 namespace {
@@ -24,15 +25,7 @@ public:
     void PostLinkDown(DWORD, DWORD) override {}
 };
 
-class ProgramDialogs : public testing::Test {
-protected:
-    void SetUp() override {
-        owner = new wxFrame(nullptr, wxID_ANY, "owner");
-        owner->Show();
-    }
-    void TearDown() override { owner->Destroy(); }
-    wxFrame* owner = nullptr;
-};
+using ProgramDialogs = DialogOwnerTest;
 
 }  // namespace
 

@@ -12,23 +12,14 @@
 #include "config/gui/programs/program_graph.h"
 #include "foundation/frame/tests/frame_test_support.h"
 #include "units/draw_geometry.h"
+#include "units/tests/segment_program.h"
 
 using frame_test::Pump;
 
+using programtest::Bytes;
+using programtest::Segments;
+
 namespace {
-
-using Bytes = std::array<BYTE, kProgramBytes>;
-
-Bytes Segments(std::initializer_list<std::array<BYTE, 3>> segments) {
-    Bytes data{};
-    for (int i = 0; i < kProgramSegments; ++i) data[3 * i + 1] = 24;
-    int i = 0;
-    for (const auto& s : segments) {
-        std::memcpy(&data[3 * i], s.data(), 3);
-        ++i;
-    }
-    return data;
-}
 
 std::string Text(wxWindow& editor, int id) {
     wxWindow* w = editor.FindWindow(id);
