@@ -204,3 +204,26 @@ TEST_F(ProgramCommandsTest, BrowserStoresEditedSlotsAndLinksNewCommonPrograms) {
     EXPECT_FALSE(BrowseUnitPrograms(doc, [](UnitProgramSlots&, const MakeCommonProgram&) { return true; }));
     EXPECT_TRUE(sink.Events().empty());
 }
+
+TEST_F(ProgramCommandsTest, BrowserDoesNotOpenOnAUnitThatCannotRunItsBoilers) {
+    units[0]->m_anDeviceTypes[2] = DEVTYPE_BOILER;
+    units[0]->m_nFeatureBits = FEATURE_PC;
+    doc.m_nSelRoom = 0;
+    int opened = 0;
+    const UnitProgramBrowser browser = [&](UnitProgramSlots&, const MakeCommonProgram&) { return ++opened, false; };
+    EXPECT_FALSE(BrowseUnitPrograms(doc, browser));
+    EXPECT_EQ(opened, 0);
+    const auto posts = unitHost.Posts();
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].message, WM_FRAME_WARNING);
+    EXPECT_EQ(posts[0].lParam, 58195 - 1000);
+
+    units[0]->m_nFeatureBits = FEATURE_PC | FEATURE_BOILER;
+    BrowseUnitPrograms(doc, browser);
+    EXPECT_EQ(opened, 1);
+    // No room selected: nothing opens.
+    doc.m_nSelRoom = -1;
+    EXPECT_FALSE(CanBrowseUnitPrograms(doc));
+    BrowseUnitPrograms(doc, browser);
+    EXPECT_EQ(opened, 1);
+}
