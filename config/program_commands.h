@@ -77,7 +77,7 @@ using UnitProgramBrowser = std::function<bool(UnitProgramSlots& slots, const Mak
 bool BrowseUnitPrograms(CGKavrelSetDoc& doc, const UnitProgramBrowser& browse);
 bool BrowseUnitPrograms(CKavrelSetDoc& doc, const UnitProgramBrowser& browse);
 
-// The pieces of the browse command, for the tests. Load gives false when the
+// The steps of the browse command, for the tests. Load gives false when the
 // unit is missing, fails the capability check or its lock is not had in time.
 bool LoadUnitProgramSlots(CGKavrelSetDoc& doc, UnitProgramSlots* slots);
 bool LoadUnitProgramSlots(CKavrelSetDoc& doc, UnitProgramSlots* slots);

@@ -11,6 +11,7 @@
 #include "config/gui/programs/program_editor.h"
 #include "config/gui/programs/program_graph.h"
 #include "foundation/frame/tests/frame_test_support.h"
+#include "foundation/gui/resource_bitmap.h"
 #include "units/draw_geometry.h"
 #include "units/tests/segment_program.h"
 
@@ -146,6 +147,11 @@ TEST_F(ProgramEditors, ArmedSplitCutsTheClickedSegmentAndReleasesTheToggle) {
     ASSERT_TRUE(split && split->IsEnabled());
     ClickControl(editor, 1147);
     ASSERT_TRUE(split->GetValue());
+    // Over the graph the pointer shows the split cursor, our bitmap 167.
+    EXPECT_TRUE(LoadResourceBitmap(167).IsOk());
+    mouse.MouseMove(GraphPoint(editor, 12, 0, 110));
+    Pump(60);
+    EXPECT_TRUE(editor->GetGraph()->GetCursor().IsOk());
     Click(GraphPoint(editor, 12, 0, 110));
     EXPECT_FALSE(split->GetValue());
     EXPECT_EQ(Text(*editor, 1115), "6:00");
