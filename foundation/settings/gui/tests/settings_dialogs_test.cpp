@@ -11,6 +11,7 @@
 #include "foundation/settings/gui/rename_dlg.h"
 #include "foundation/settings/settings.h"
 #include "res/string_table.h"
+#include "testsupport/dialog_owner_test.h"
 #include "testsupport/modal_script.h"
 
 using frame_test::WaitFor;
@@ -19,15 +20,7 @@ namespace {
 
 std::string Text(unsigned id) { return std::string(res::LoadString(id)); }
 
-class SettingsDialogs : public testing::Test {
-protected:
-    void SetUp() override {
-        owner = new wxFrame(nullptr, wxID_ANY, "owner");
-        owner->Show();
-    }
-    void TearDown() override { owner->Destroy(); }
-    wxFrame* owner = nullptr;
-};
+using SettingsDialogs = DialogOwnerTest;
 
 }  // namespace
 
