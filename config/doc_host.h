@@ -22,6 +22,10 @@ public:
     // Tells every view of the document about a change (HINT_*).
     // User-interface thread only.
     virtual void UpdateAllViews(DWORD hint) = 0;
+    // Tells the views of every other open document (archives, events) about
+    // a change that they show too, such as a renamed room. User-interface
+    // thread only.
+    virtual void UpdateOtherDocuments(DWORD hint) { (void)hint; }
     // Posts WM_DOC_CHANGED with the unit position to every view. Any thread;
     // must only queue.
     virtual void PostDocChanged(WORD unitIndex) = 0;

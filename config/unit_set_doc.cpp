@@ -408,18 +408,6 @@ DWORD CUnitSetDocBase::GetClientMask(WORD client) {
 // ---------------------------------------------------------------------------
 // Programs
 
-WORD CUnitSetDocBase::SmallestFreeProgramKey() {
-    std::lock_guard lock(m_csLists);
-    WORD key = 1;
-    for (auto& node : m_programs) {
-        if (node.key == key)
-            ++key;
-        else if (node.key > key)
-            break;
-    }
-    return key;
-}
-
 CProgram* CUnitSetDocBase::AddProgram(int type, WORD* pKey, const BYTE* data) {
     CProgram* program = nullptr;
     {

@@ -22,6 +22,7 @@
 
 #include "config/archive_sink.h"
 #include "config/doc_host.h"
+#include "config/set_rows.h"
 #include "foundation/archive.h"
 #include "foundation/key_list.h"
 #include "platform/event.h"
@@ -185,6 +186,36 @@ public:
     // record could be made (*pKey still receives the key).
     CProgram* AddProgram(int type, WORD* pKey, const BYTE* data);
     WORD SmallestFreeProgramKey();
+    WORD SmallestFreeGroupKey();
+    // A group under the smallest free key, named after it, selected.
+    void AddGroup();
+    // Rename the selected group or program; an empty name changes nothing,
+    // but the lists are told in any case, so that they show the old name.
+    void SetGroupName(const std::string& name);
+    void SetProgramName(const std::string& name);
+    // After a confirmation: the group goes and every room leaves it.
+    virtual void DeleteGroup(WORD key) = 0;
+    // After a confirmation: the program goes; unit slots holding it keep
+    // its values as the unit's own program.
+    virtual void DeleteProgram(WORD key) = 0;
+    // Renames the selected room or device (not to an empty name).
+    virtual void SetRoomName(const std::string& name) = 0;
+    // Puts the selected room into the group, taking over the group's day
+    // programs, or takes it out of its group with key 0.
+    virtual void AddRoomToGroup(WORD key) = 0;
+    virtual int CountRoomsInGroup(WORD key) = 0;
+    virtual int CountProgramUse(WORD key) = 0;
+
+    // ---- What the lists show (user-interface thread) ------------------------------
+    std::vector<SetGroupRow> ReadGroupRows();
+    std::vector<SetProgramRow> ReadProgramRows();
+    virtual std::vector<SetRoomRow> ReadRoomRows() = 0;
+    // G-family devices have types (room, boiler, switch); older rooms not.
+    virtual bool HasDeviceTypes() const = 0;
+    // The selection the unit drawings and exports get while the group list
+    // is focused: minus the selected group, or 0 (every room) when no group
+    // is selected, also after a deletion that was not confirmed.
+    int GroupDrawSelection() const { return m_nSelGroup >= 1 ? -m_nSelGroup : 0; }
 
     // ---- Members (names as the rest of the program uses them) ---------------------
     std::string m_strName;
@@ -406,6 +437,16 @@ public:
 
     BOOL WriteNetSection(WORD client, CArchive& ar) override;
     int ReadNetSection(WORD client, CArchive& ar) override;
+
+    // Rooms, groups and programs over the units (set_lists_units.cpp).
+    void DeleteGroup(WORD key) override;
+    void DeleteProgram(WORD key) override;
+    void SetRoomName(const std::string& name) override;
+    void AddRoomToGroup(WORD key) override;
+    int CountRoomsInGroup(WORD key) override;
+    int CountProgramUse(WORD key) override;
+    std::vector<SetRoomRow> ReadRoomRows() override;
+    bool HasDeviceTypes() const override;
 
     void UpdatePendingCounts() override {
         std::lock_guard lock(m_csUnits);

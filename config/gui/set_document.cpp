@@ -159,10 +159,62 @@ int CSetDocAdapter::MessageBox(UINT textId, UINT captionId, UINT flags, UINT tim
     return MessageBoxTimed(FrameWindow(), textId, captionId, flags, timeoutMs);
 }
 
-void CSetDocAdapter::UpdateAllViews(DWORD hint) {
-    CViewHint h(hint);
+void CSetDocAdapter::UpdateAllViews(DWORD hint) { UpdatePanes(nullptr, hint); }
+
+void CSetDocAdapter::UpdatePanes(const ISetPane* sender, DWORD hint) {
+    CPaneHint h(hint, sender);
     wxDocument::UpdateAllViews(nullptr, &h);
 }
+
+void CSetDocAdapter::UpdateOtherDocuments(DWORD hint) {
+    wxDocManager* manager = GetDocumentManager();
+    if (!manager) return;
+    CViewHint h(hint);
+    for (wxDocument* doc : manager->GetDocumentsVector())
+        if (doc != this) doc->UpdateAllViews(nullptr, &h);
+}
+
+bool CSetDocAdapter::HasDeviceTypes() { return m_pCore->HasDeviceTypes(); }
+std::vector<SetGroupRow> CSetDocAdapter::ReadGroupRows() { return m_pCore->ReadGroupRows(); }
+std::vector<SetProgramRow> CSetDocAdapter::ReadProgramRows() { return m_pCore->ReadProgramRows(); }
+std::vector<SetRoomRow> CSetDocAdapter::ReadRoomRows() { return m_pCore->ReadRoomRows(); }
+int CSetDocAdapter::CountRoomsInGroup(WORD key) { return m_pCore->CountRoomsInGroup(key); }
+int CSetDocAdapter::CountProgramUse(WORD key) { return m_pCore->CountProgramUse(key); }
+
+int CSetDocAdapter::GetSelection(SetListKind kind) {
+    switch (kind) {
+        case SetListKind::Rooms: return m_pCore->m_nSelRoom;
+        case SetListKind::Groups: return m_pCore->m_nSelGroup;
+        case SetListKind::Programs: return m_pCore->m_nSelProgram;
+    }
+    return -1;
+}
+
+void CSetDocAdapter::SetSelection(SetListKind kind, int value) {
+    switch (kind) {
+        case SetListKind::Rooms: m_pCore->m_nSelRoom = value; break;
+        case SetListKind::Groups: m_pCore->m_nSelGroup = value; break;
+        case SetListKind::Programs: m_pCore->m_nSelProgram = value; break;
+    }
+}
+
+int CSetDocAdapter::GetListMode() { return m_pCore->m_nListMode; }
+void CSetDocAdapter::SetListMode(int mode) { m_pCore->m_nListMode = mode; }
+
+void CSetDocAdapter::RenameSelected(SetListKind kind, const std::string& name) {
+    switch (kind) {
+        case SetListKind::Rooms: m_pCore->SetRoomName(name); break;
+        case SetListKind::Groups: m_pCore->SetGroupName(name); break;
+        case SetListKind::Programs: m_pCore->SetProgramName(name); break;
+    }
+}
+
+void CSetDocAdapter::AddGroup() { m_pCore->AddGroup(); }
+void CSetDocAdapter::DeleteGroup(WORD key) { m_pCore->DeleteGroup(key); }
+// From the list an hourly program, without asking for a type.
+void CSetDocAdapter::AddProgram() { m_pCore->AddProgram(PROGTYPE_HOURS, nullptr, nullptr); }
+void CSetDocAdapter::DeleteProgram(WORD key) { m_pCore->DeleteProgram(key); }
+void CSetDocAdapter::AddRoomToGroup(WORD key) { m_pCore->AddRoomToGroup(key); }
 
 void CSetDocAdapter::PostDocChanged(WORD unitIndex) {
     ForDocument(m_nDocId, [unitIndex](CSetDocAdapter& doc) {

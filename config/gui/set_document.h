@@ -12,6 +12,7 @@
 
 #include "config/doc_host.h"
 #include "config/unit_set_doc.h"
+#include "views/set_pane.h"
 
 class CGKavrelSetDoc;
 class CKavrelSetDoc;
@@ -29,7 +30,7 @@ public:
     virtual bool FindUnitName(WORD address, std::string* name, std::vector<std::string>* roomNames) = 0;
 };
 
-class CSetDocAdapter : public wxDocument, public IDocHost, public CSetDocumentServices {
+class CSetDocAdapter : public wxDocument, public IDocHost, public CSetDocumentServices, public ISetListDocument {
 public:
     ~CSetDocAdapter() override;
 
@@ -59,9 +60,30 @@ public:
     std::string ConfigurationName() const override;
     bool FindUnitName(WORD address, std::string* name, std::vector<std::string>* roomNames) override = 0;
 
+    // ISetListDocument: what the panes read and change, through the core's
+    // locked read functions and its edits.
+    bool HasDeviceTypes() override;
+    std::vector<SetGroupRow> ReadGroupRows() override;
+    std::vector<SetProgramRow> ReadProgramRows() override;
+    std::vector<SetRoomRow> ReadRoomRows() override;
+    int CountRoomsInGroup(WORD key) override;
+    int CountProgramUse(WORD key) override;
+    int GetSelection(SetListKind kind) override;
+    void SetSelection(SetListKind kind, int value) override;
+    int GetListMode() override;
+    void SetListMode(int mode) override;
+    void RenameSelected(SetListKind kind, const std::string& name) override;
+    void AddGroup() override;
+    void DeleteGroup(WORD key) override;
+    void AddProgram() override;
+    void DeleteProgram(WORD key) override;
+    void AddRoomToGroup(WORD key) override;
+    void UpdatePanes(const ISetPane* sender, DWORD hint) override;
+
     // IDocHost
     int MessageBox(UINT textId, UINT captionId, UINT flags, UINT timeoutMs, const std::string& text) override;
     void UpdateAllViews(DWORD hint) override;
+    void UpdateOtherDocuments(DWORD hint) override;
     void PostDocChanged(WORD unitIndex) override;
     void ModifiedChanged(bool modified) override;
     void PostLinkDown(DWORD wParam, DWORD linkHandle) override;

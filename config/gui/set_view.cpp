@@ -1,55 +1,42 @@
 #include "config/gui/set_view.h"
 
 #include <wx/docview.h>
-#include <wx/sizer.h>
-#include <wx/stattext.h>
 
+#include "config/gui/set_child_frame.h"
 #include "config/gui/set_document.h"
 #include "config/gui/set_window_bars.h"
-#include "config/unit_set_doc.h"
-#include "res/string_table.h"
-#include "foundation/frame/main_frame.h"
-#include "foundation/frame/mdi_child.h"
 #include "foundation/frame/window_doc_template.h"
+#include "views/set_drawing_pane.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CSetView, wxView);
-
-namespace {
-using CSetChildFrame = wxDocChildFrameAny<CMDIChildFrame, CMainFrame>;
-}
 
 bool CSetView::OnCreate(wxDocument* doc, long flags) {
     if (!wxView::OnCreate(doc, flags)) return false;
     auto* set = dynamic_cast<CSetDocAdapter*>(doc);
     CMainFrame* main = CMainFrame::Get();
     if (!set || !main) return false;
-    auto* frame = new CSetChildFrame(doc, this, main, wxID_ANY, doc->GetUserReadableName());
-    CWindowDocTemplate::ApplyBars(doc, frame);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    m_pText = new wxStaticText(frame, wxID_ANY, wxEmptyString);
-    sizer->Add(m_pText, 0, wxALL, 12);
-    frame->SetSizer(sizer);
-    SetFrame(frame);
-    Refresh();
-    frame->Show();
+    const wxString title = doc->GetUserReadableName();
+    if (dynamic_cast<CGSetDocAdapter*>(set))
+        m_pFrame = new CGSetChildFrame(doc, this, main, title);
+    else
+        m_pFrame = new CSetChildFrame(doc, this, main, title);
+    CWindowDocTemplate::ApplyBars(doc, m_pFrame);
+    SetFrame(m_pFrame);
+    if (!m_pFrame->CreateClient(*set)) return false;
+    // The initial update: every pane fills itself.
+    m_pFrame->UpdatePanes(HINT_ALL, nullptr);
+    m_pFrame->Maximize();
+    m_pFrame->Show();
     return true;
 }
 
-wxString CSetView::GetShownText() const { return m_pText ? m_pText->GetLabel() : wxString(); }
-
-void CSetView::Refresh() {
-    auto* set = dynamic_cast<CSetDocAdapter*>(GetDocument());
-    if (!set || !m_pText) return;
-    const auto status = set->Core().GetOperationStatus();
-    const std::string line = set->Core().m_strName + "\n" + std::string(res::LoadString(status.textId));
-    m_pText->SetLabel(wxString::FromUTF8(line));
+void CSetView::OnUpdate(wxView*, wxObject* hint) {
+    if (m_pFrame) m_pFrame->UpdatePanes(CViewHint::Of(hint), CPaneHint::SenderOf(hint));
 }
 
-void CSetView::OnUpdate(wxView*, wxObject*) { Refresh(); }
-
-void CSetView::OnDocChanged(WORD) {
+void CSetView::OnDocChanged(WORD unitIndex) {
     ++m_nDocChanged;
-    Refresh();
+    if (m_pFrame && m_pFrame->GetDrawingPane()) m_pFrame->GetDrawingPane()->OnDocChanged(unitIndex);
 }
 
 bool CSetView::OnClose(bool deleteWindow) {

@@ -1,13 +1,13 @@
-// The window of a unit set: a child window of the MDI area with the set's
-// toolbar. Until the lists and the drawing pane exist it shows the set's
-// name and the link's operation status.
+// The view of a unit set: it opens the set's child frame of its family
+// with the set's toolbar and hands the document's hints and messages to the
+// frame's panes.
 #pragma once
 
 #include <wx/docview.h>
 
 #include "platform/win_types.h"
 
-class wxStaticText;
+class CSetChildFrameBase;
 
 class CSetView : public wxView {
 public:
@@ -19,12 +19,10 @@ public:
     // WM_DOC_CHANGED: unit data of the unit at that position changed.
     void OnDocChanged(WORD unitIndex);
     int GetDocChangedCount() const { return m_nDocChanged; }
-    wxString GetShownText() const;
+    CSetChildFrameBase* GetSetFrame() const { return m_pFrame; }
 
 private:
-    void Refresh();
-
-    wxStaticText* m_pText = nullptr;
+    CSetChildFrameBase* m_pFrame = nullptr;
     int m_nDocChanged = 0;
 
     wxDECLARE_DYNAMIC_CLASS(CSetView);

@@ -102,7 +102,9 @@ TEST_F(SetDocuments, ASavedSetReopensAndAThreadsMessageForAClosedSetIsDropped) {
     EXPECT_EQ(set->ConfigurationName(), "Dům");
     auto* view = dynamic_cast<CSetView*>(doc->GetFirstView());
     ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(view->GetShownText().StartsWith(wxString::FromUTF8("Dům")));
+    auto* window = dynamic_cast<CMDIChildFrame*>(view->GetFrame());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->GetTabTitle().StartsWith(wxString::FromUTF8("Dům")));
 
     // A link thread reports a change: the view hears of it on the
     // user-interface thread.
