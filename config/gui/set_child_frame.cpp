@@ -9,6 +9,7 @@
 #include "views/group_lists.h"
 #include "views/program_lists.h"
 #include "views/room_lists.h"
+#include "views/kavrel_set_views.h"
 #include "views/set_drawing_pane.h"
 
 namespace {
@@ -36,6 +37,19 @@ CSetChildFrameBase::CSetChildFrameBase(wxDocument* doc, wxView* view, CMainFrame
     // Bound after the child frame's own handler, so it runs first: the
     // content is laid out here before the panes get their sizes.
     Bind(wxEVT_SIZE, &CSetChildFrameBase::OnFrameSize, this);
+    Bind(wxEVT_CHILD_FOCUS, [this](wxChildFocusEvent& event) {
+        event.Skip();
+        wxWindow* focus = event.GetWindow();
+        m_bDrawingActive = m_pDrawing && focus && (focus == m_pDrawing || m_pDrawing->IsDescendant(focus));
+    });
+}
+
+bool CSetChildFrameBase::TryBefore(wxEvent& event) {
+    const wxEventType type = event.GetEventType();
+    if (m_bDrawingActive && m_pDrawing && (type == wxEVT_MENU || type == wxEVT_UPDATE_UI) &&
+        m_pDrawing->ProcessWindowEventLocally(event))
+        return true;
+    return CSetDocChildFrame::TryBefore(event);
 }
 
 CSetDrawingPane* CSetChildFrameBase::CreateDrawingPane(wxWindow* parent, ISetListDocument& doc) {
@@ -111,6 +125,9 @@ bool CSetChildFrameBase::Destroy() {
     return CSetDocChildFrame::Destroy();
 }
 
+CSetDrawingPane* CGSetChildFrame::CreateDrawingPane(wxWindow* parent, ISetListDocument& doc) {
+    return new CGKavrelSetView(parent, doc);
+}
 CSetListView* CGSetChildFrame::CreateRoomList(wxWindow* parent, ISetListDocument& doc) {
     return new CListGRoomView(parent, doc);
 }
@@ -121,6 +138,9 @@ CSetListView* CGSetChildFrame::CreateProgramList(wxWindow* parent, ISetListDocum
     return new CListGProgramView(parent, doc);
 }
 
+CSetDrawingPane* CSetChildFrame::CreateDrawingPane(wxWindow* parent, ISetListDocument& doc) {
+    return new CKavrelSetView(parent, doc);
+}
 CSetListView* CSetChildFrame::CreateRoomList(wxWindow* parent, ISetListDocument& doc) {
     return new CListSetView(parent, doc);
 }

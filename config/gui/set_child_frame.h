@@ -42,6 +42,10 @@ public:
     bool Destroy() override;
 
 protected:
+    // Commands go to the drawing pane while it is the pane last focused, as
+    // to the window's active view.
+    bool TryBefore(wxEvent& event) override;
+
     virtual CSetListView* CreateRoomList(wxWindow* parent, ISetListDocument& doc) = 0;
     virtual CSetListView* CreateGroupList(wxWindow* parent, ISetListDocument& doc) = 0;
     virtual CSetListView* CreateProgramList(wxWindow* parent, ISetListDocument& doc) = 0;
@@ -62,6 +66,7 @@ private:
     CSetListView* m_pPrograms = nullptr;
     CSetDrawingPane* m_pDrawing = nullptr;
 
+    bool m_bDrawingActive = false;
     bool m_bSplitterCreated = false;
     bool m_bSized = false;
     int m_nLastCx = 0;
@@ -73,6 +78,7 @@ public:
     using CSetChildFrameBase::CSetChildFrameBase;
 
 protected:
+    CSetDrawingPane* CreateDrawingPane(wxWindow* parent, ISetListDocument& doc) override;
     CSetListView* CreateRoomList(wxWindow* parent, ISetListDocument& doc) override;
     CSetListView* CreateGroupList(wxWindow* parent, ISetListDocument& doc) override;
     CSetListView* CreateProgramList(wxWindow* parent, ISetListDocument& doc) override;
@@ -83,6 +89,7 @@ public:
     using CSetChildFrameBase::CSetChildFrameBase;
 
 protected:
+    CSetDrawingPane* CreateDrawingPane(wxWindow* parent, ISetListDocument& doc) override;
     CSetListView* CreateRoomList(wxWindow* parent, ISetListDocument& doc) override;
     CSetListView* CreateGroupList(wxWindow* parent, ISetListDocument& doc) override;
     CSetListView* CreateProgramList(wxWindow* parent, ISetListDocument& doc) override;

@@ -1,0 +1,260 @@
+// The drawing pane of the set windows as a user meets it: it follows what
+// is clicked in the lists, keeps its scroll position while the content
+// still reaches there, prints with a header and a page number, previews
+// from the window's command and exports what it draws.
+#include <wx/dcmemory.h>
+#include <wx/print.h>
+#include <wx/uiaction.h>
+
+#include "config/gui/tests/set_window_test_support.h"
+#include "units/gui/draw_context.h"
+#include "units/program_text.h"
+#include "units/status_text.h"
+#include "views/set_scroll_view.h"
+
+using namespace set_window_test;
+
+namespace {
+
+class ScrollViews : public SetWindowTest, public ::testing::WithParamInterface<Family> {
+protected:
+    CSetScrollView* Pane(CSetChildFrameBase* set) { return dynamic_cast<CSetScrollView*>(set->GetDrawingPane()); }
+
+    void Click(wxPoint at) {
+        frame->Raise();
+        wxUIActionSimulator sim;
+        sim.MouseMove(at);
+        Pump(50);
+        sim.MouseClick();
+        Pump(800);  // so that the next click is no double click
+    }
+
+    // The export of every unit with the selection, as the units write it.
+    std::string UnitsExport(int sel, const StatusRecord* record) {
+        std::string text;
+        std::optional<UnitStatusSnapshot> status;
+        for (int i = 0; document->ReadUnitStatus(i, &status); ++i) text += ExportStatusText(*status, sel, false, record);
+        return text;
+    }
+
+    // Pages of a print job rendered at twice the screen's resolution.
+    std::vector<wxImage> Print(CSetScrollView* pane, wxSize page = wxSize(800, 1100)) {
+        std::unique_ptr<wxPrintout> printout(pane->CreatePrintout());
+        std::vector<wxImage> pages;
+        wxBitmap bitmap(page);
+        wxMemoryDC dc(bitmap);
+        printout->SetDC(&dc);
+        printout->SetPPIScreen(96, 96);
+        printout->SetPPIPrinter(192, 192);
+        printout->SetPageSizePixels(page.x, page.y);
+        printout->OnPreparePrinting();
+        printout->OnBeginPrinting();
+        int minPage = 0, maxPage = 0, from = 0, to = 0;
+        printout->GetPageInfo(&minPage, &maxPage, &from, &to);
+        for (int n = from; n <= to && printout->HasPage(n); ++n) {
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            EXPECT_TRUE(printout->OnPrintPage(n));
+            dc.SelectObject(wxNullBitmap);
+            pages.push_back(bitmap.ConvertToImage());
+            dc.SelectObject(bitmap);
+        }
+        printout->OnEndPrinting();
+        return pages;
+    }
+};
+
+// Whether anything but white lies in the rows of the image.
+bool HasInk(const wxImage& image, int top, int bottom) {
+    for (int y = std::max(0, top); y < std::min(bottom, image.GetHeight()); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (image.GetRed(x, y) < 200) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST_P(ScrollViews, DrawsWhatTheClickedListSelects) {
+    CSetChildFrameBase* set = OpenSet(GetParam());
+    ASSERT_NE(set, nullptr);
+    AddUnits(2, 3);
+    CSetScrollView* pane = Pane(set);
+    ASSERT_NE(pane, nullptr);
+    // At first every unit whole.
+    EXPECT_EQ(pane->ExportContent(), UnitsExport(0, nullptr));
+    EXPECT_GT(pane->GetContentSize().y, 0);
+    document->AddGroup();
+    document->AddProgram();
+    Pump(100);
+
+    // A room of the second unit: only that unit, with the room's detail
+    // block and its week table below.
+    Click(RowPoint(set->GetRoomList(), 4));
+    ASSERT_EQ(document->GetListMode(), 0);
+    ASSERT_EQ(document->GetSelection(SetListKind::Rooms), 1 << 16 | 1);
+    std::optional<UnitStatusSnapshot> second;
+    ASSERT_TRUE(document->ReadUnitStatus(1, &second));
+    EXPECT_EQ(pane->ExportContent(), ExportStatusText(*second, 2, false, nullptr));
+    EXPECT_EQ(pane->ProposedExportName(), "Místnost.txt");
+
+    // The group: its rooms in every unit, headed by its name.
+    Click(RowPoint(set->GetGroupList(), 1));
+    ASSERT_EQ(document->GetSelection(SetListKind::Groups), 1);
+    const StatusRecord group{1, "Skupina 1"};
+    EXPECT_EQ(pane->ExportContent(), UnitsExport(-1, &group));
+    EXPECT_EQ(pane->ProposedExportName(), "Skupina-Teplota.txt");
+
+    // The program: its print form alone.
+    CSetListView* programs = set->GetProgramList();
+    Click(RowPoint(programs, programs->GetItemCount() - 1));
+    ASSERT_EQ(document->GetListMode(), 2);
+    const std::optional<CProgram> program =
+        document->ReadProgram(static_cast<WORD>(document->GetSelection(SetListKind::Programs)));
+    ASSERT_TRUE(program);
+    EXPECT_EQ(pane->ExportContent(), ExportProgramText(*program));
+    EXPECT_EQ(pane->ProposedExportName(), "Program.txt");
+
+    // The pane paints the program: more than its background.
+    pane->Refresh();
+    pane->Update();
+    Pump(200);
+    const wxImage shot = Grab(pane);
+    const wxColour background(shot.GetRed(2, 2), shot.GetGreen(2, 2), shot.GetBlue(2, 2));
+    int ink = 0;
+    for (int y = 0; y < std::min(200, shot.GetHeight()); ++y)
+        for (int x = 0; x < std::min(300, shot.GetWidth()); ++x)
+            if (wxColour(shot.GetRed(x, y), shot.GetGreen(x, y), shot.GetBlue(x, y)) != background) ++ink;
+    EXPECT_GT(ink, 100);
+}
+
+TEST_P(ScrollViews, AGroupListWithoutASelectedGroupDrawsEveryRoom) {
+    CSetChildFrameBase* set = OpenSet(GetParam());
+    ASSERT_NE(set, nullptr);
+    AddUnits(2, 3);
+    // As after a deletion that was not confirmed: the selection is cleared.
+    document->SetListMode(1);
+    document->SetSelection(SetListKind::Groups, -1);
+    EXPECT_EQ(Pane(set)->ExportContent(), UnitsExport(0, nullptr));
+    EXPECT_EQ(Pane(set)->ProposedExportName(), "Všechny místnosti-Teplota.txt");
+}
+
+TEST_P(ScrollViews, TheScrollPositionStaysWhileTheContentReachesPastIt) {
+    SizeClientArea(wxSize(900, 300));
+    CSetChildFrameBase* set = OpenSet(GetParam());
+    ASSERT_NE(set, nullptr);
+    AddUnits(12, 6);
+    CSetScrollView* pane = Pane(set);
+    ASSERT_GT(pane->GetContentSize().y, pane->GetClientSize().y + 100);
+    pane->Scroll(0, 100);
+    document->PostDocChanged(0);
+    ASSERT_TRUE(WaitFor([&] { return pane->GetLayoutCount() > 2; }));
+    const int before = pane->GetLayoutCount();
+    document->UpdateAllViews(HINT_ALL);
+    EXPECT_GT(pane->GetLayoutCount(), before);
+    EXPECT_EQ(pane->GetViewStart().y, 100);
+
+    // The content shrinks to the window: back to the top.
+    if (auto* g = dynamic_cast<CGSetDocAdapter*>(document))
+        while (g->Set().GetUnitCount() > 1) g->Set().RemoveUnit(0);
+    else
+        while (static_cast<CKSetDocAdapter*>(document)->Set().GetUnitCount() > 1)
+            static_cast<CKSetDocAdapter*>(document)->Set().RemoveUnit(0);
+    document->UpdateAllViews(HINT_ROOMS);
+    EXPECT_EQ(pane->GetViewStart().y, 0);
+}
+
+TEST_P(ScrollViews, PrintsAHeaderOnEveryPageAndANumberOnlyInLongerJobs) {
+    CSetChildFrameBase* set = OpenSet(GetParam());
+    ASSERT_NE(set, nullptr);
+    AddUnits(1, 2);
+    CSetScrollView* pane = Pane(set);
+    const std::vector<wxImage> one = Print(pane);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_TRUE(HasInk(one[0], 0, 40));        // header and rule
+    EXPECT_FALSE(HasInk(one[0], 1000, 1100));  // no page number
+
+    AddUnits(12, 6);
+    const std::vector<wxImage> pages = Print(pane);
+    ASSERT_GE(pages.size(), 2u);
+    for (const wxImage& page : pages) {
+        EXPECT_TRUE(HasInk(page, 0, 40));
+        EXPECT_TRUE(HasInk(page, 1040, 1100));
+        // Content below the header.
+        EXPECT_TRUE(HasInk(page, 60, 500));
+    }
+}
+
+TEST_P(ScrollViews, ThePreviewCommandOfTheWindowOpensAPreviewOfTheDrawing) {
+    CSetChildFrameBase* set = OpenSet(GetParam());
+    ASSERT_NE(set, nullptr);
+    AddUnits(1, 2);
+    // The user clicks into the drawing, then gives the command.
+    Click(Pane(set)->GetScreenRect().GetPosition() + wxPoint(20, 20));
+    wxCommandEvent command(wxEVT_MENU, WxId(ID_FILE_PRINT_PREVIEW));
+    command.SetEventObject(frame);
+    frame->ProcessWindowEvent(command);
+    wxPreviewFrame* preview = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if ((preview = dynamic_cast<wxPreviewFrame*>(w))) return true;
+        return false;
+    }, 5000));
+    EXPECT_TRUE(preview->IsShown());
+    EXPECT_EQ(preview->GetTitle(), document->GetUserReadableName());
+    preview->Close(true);
+    Pump(100);
+}
+
+TEST_P(ScrollViews, AJoinedWeekTableHasARowPerRunOfEqualDays) {
+    CSetChildFrameBase* set = OpenSet(GetParam());
+    ASSERT_NE(set, nullptr);
+    CSetScrollView* pane = Pane(set);
+    const int days[7] = {-1, -1, -1, 0, 0, 2, 0};
+    auto rows = [&](BOOL join) {
+        settings.bJoinDays = join;
+        wxBitmap bitmap(10, 10);
+        wxMemoryDC dc(bitmap);
+        DRAWCONTEXT ctx;
+        ctx.font = *wxNORMAL_FONT;
+        dc.SetFont(ctx.font);
+        const int lh = dc.GetCharHeight();
+        ctx.cx = dc.GetCharWidth();
+        ctx.cy = lh;
+        pane->DrawWeekTable(dc, days, ctx);
+        EXPECT_GT(ctx.cx, 0);
+        return ctx.cy / lh - 1;
+    };
+    EXPECT_EQ(rows(TRUE), 4);
+    EXPECT_EQ(rows(FALSE), 7);
+}
+
+TEST_P(ScrollViews, AWeekEntryOutsideTheFamilysSlotsIsUnknown) {
+    CSetChildFrameBase* set = OpenSet(GetParam());
+    ASSERT_NE(set, nullptr);
+    AddUnits(1, 1);
+    const BYTE week[7] = {1, 2, 31, 0, 41, 3, 1};
+    auto prepare = [&](auto& unit, auto& weekRows) {
+        unit.m_awSlotIds[0] = 0;       // the unit's own program
+        unit.m_awSlotIds[1] = 5;       // a document program
+        unit.m_awSlotIds[2] = 0xFFFF;  // free
+        for (int d = 0; d < 7; ++d) weekRows[0][d] = week[d];
+    };
+    std::vector<int> expected;
+    if (auto* g = dynamic_cast<CGSetDocAdapter*>(document)) {
+        CGControlUnit& unit = *g->Set().GetUnitByIndex(0);
+        prepare(unit, unit.m_aaWeek);
+        unit.m_awSlotIds[30] = 7;
+        expected = {-1, 5, 7, 0, 0, 0, -1};
+    } else {
+        CControlUnit& unit = *static_cast<CKSetDocAdapter*>(document)->Set().GetUnitByIndex(0);
+        prepare(unit, unit.m_abWeek);
+        expected = {-1, 5, 0, 0, 0, 0, -1};
+    }
+    const SetRoomDrawing room = document->ReadRoomDrawing(0);
+    EXPECT_TRUE(room.unitFound);
+    EXPECT_EQ(std::vector<int>(std::begin(room.days), std::end(room.days)), expected);
+    EXPECT_FALSE(document->ReadRoomDrawing(1 << 16).unitFound);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFamilies, ScrollViews, ::testing::Values(kG, kOlder),
+                         [](const auto& info) { return std::string(info.param == kG ? "G" : "Older"); });
