@@ -107,7 +107,6 @@ CSetScrollView::CSetScrollView(wxWindow* parent, ISetListDocument& doc) : CSetDr
     // The paint handler covers every pixel: no erasing, no flicker.
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetVirtualSize(0, 0);
-    Bind(wxEVT_PAINT, &CSetScrollView::OnPaint, this);
     Bind(EVT_APP_MESSAGE, &CSetScrollView::OnAppMessage, this);
     Bind(wxEVT_MENU, &CSetScrollView::OnPrintCommand, this, WxId(ID_FILE_PRINT), WxId(ID_FILE_PRINT_DIRECT));
     Bind(wxEVT_MENU, &CSetScrollView::OnPreviewCommand, this, WxId(ID_FILE_PRINT_PREVIEW));
@@ -290,7 +289,10 @@ void CSetScrollView::DrawWeekTable(wxDC& dc, const int days[7], DRAWCONTEXT& ctx
 void CSetScrollView::LayOut() {
     CSetDrawingPane::LayOut();
     const wxPoint remembered = m_bLaidOut ? GetViewStart() : wxPoint(0, 0);
-    wxClientDC dc(this);
+    // Measured on a bitmap of the screen's kind: a window's own device
+    // context outside a paint would hold back the window's next paints.
+    wxBitmap probe(1, 1, 24);
+    wxMemoryDC dc(probe);
     DRAWCONTEXT ctx = NewContext(dc, ProgramFont(ViewSettings().logFont), Pass::Layout);
     const int lh = ctx.cy;
     const int right = DrawContent(dc, ctx, Pass::Layout);
@@ -319,15 +321,17 @@ void CSetScrollView::PaintBackground(wxDC& dc, const wxRect& rect) {
     dc.DrawRectangle(rect);
 }
 
-void CSetScrollView::OnPaint(wxPaintEvent&) {
-    wxPaintDC paint(this);
-    DoPrepareDC(paint);
+void CSetScrollView::OnDraw(wxDC& paint) {
     wxRect box = GetUpdateRegion().GetBox();
     if (box.IsEmpty()) box = GetClientRect();
     if (box.IsEmpty()) return;
     // The update box in content coordinates; the bitmap covers it alone.
-    const wxRect rect(CalcUnscrolledPosition(box.GetTopLeft()), box.GetSize());
-    wxBitmap bitmap(rect.width, rect.height);
+    DrawScreenPass(paint, wxRect(CalcUnscrolledPosition(box.GetTopLeft()), box.GetSize()));
+}
+
+void CSetScrollView::DrawScreenPass(wxDC& target, const wxRect& rect) {
+    // Without an alpha channel, so that the copy covers what lies below.
+    wxBitmap bitmap(rect.width, rect.height, 24);
     wxMemoryDC memory(bitmap);
     memory.SetDeviceOrigin(-rect.x, -rect.y);
     PaintBackground(memory, rect);
@@ -337,7 +341,8 @@ void CSetScrollView::OnPaint(wxPaintEvent&) {
     memory.SetTextBackground(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
     memory.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     DrawContent(memory, ctx, Pass::Screen);
-    paint.Blit(rect.x, rect.y, rect.width, rect.height, &memory, rect.x, rect.y);
+    memory.SelectObject(wxNullBitmap);
+    target.DrawBitmap(bitmap, rect.x, rect.y);
 }
 
 // ---- Printing ----------------------------------------------------------------------

@@ -30,6 +30,10 @@ public:
     std::string ProposedExportName();
     std::string ExportContent();
 
+    // The screen pass of a box of the content (content coordinates) onto a
+    // device context whose origin is the content's.
+    void DrawScreenPass(wxDC& target, const wxRect& box);
+
     // A printout of the content, for a printer or a preview.
     wxPrintout* CreatePrintout();
 
@@ -65,7 +69,8 @@ private:
     std::string PrintHeader();
 
     void PaintBackground(wxDC& dc, const wxRect& rect);
-    void OnPaint(wxPaintEvent& event);
+    // The screen pass (the scrolled window has prepared the device context).
+    void OnDraw(wxDC& dc) override;
     void OnAppMessage(CAppMessageEvent& event);
     void OnPrintCommand(wxCommandEvent& event);
     void OnPreviewCommand(wxCommandEvent& event);

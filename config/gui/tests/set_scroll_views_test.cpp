@@ -7,6 +7,8 @@
 #include <wx/uiaction.h>
 
 #include "config/gui/tests/set_window_test_support.h"
+#include "foundation/frame/app_message.h"
+#include "foundation/window_messages.h"
 #include "units/gui/draw_context.h"
 #include "units/program_text.h"
 #include "units/status_text.h"
@@ -114,16 +116,17 @@ TEST_P(ScrollViews, DrawsWhatTheClickedListSelects) {
     EXPECT_EQ(pane->ExportContent(), ExportProgramText(*program));
     EXPECT_EQ(pane->ProposedExportName(), "Program.txt");
 
-    // The pane paints the program: more than its background.
-    pane->Refresh();
-    pane->Update();
-    Pump(200);
-    const wxImage shot = Grab(pane);
-    const wxColour background(shot.GetRed(2, 2), shot.GetGreen(2, 2), shot.GetBlue(2, 2));
+    // The screen pass paints the program: more than its background.
+    wxBitmap bitmap(300, 200, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        pane->DrawScreenPass(dc, wxRect(0, 0, 300, 200));
+    }
+    const wxImage shot = bitmap.ConvertToImage();
     int ink = 0;
-    for (int y = 0; y < std::min(200, shot.GetHeight()); ++y)
-        for (int x = 0; x < std::min(300, shot.GetWidth()); ++x)
-            if (wxColour(shot.GetRed(x, y), shot.GetGreen(x, y), shot.GetBlue(x, y)) != background) ++ink;
+    for (int y = 0; y < shot.GetHeight(); ++y)
+        for (int x = 0; x < shot.GetWidth(); ++x)
+            if (shot.GetRed(x, y) < 100) ++ink;
     EXPECT_GT(ink, 100);
 }
 
@@ -254,6 +257,45 @@ TEST_P(ScrollViews, AWeekEntryOutsideTheFamilysSlotsIsUnknown) {
     EXPECT_TRUE(room.unitFound);
     EXPECT_EQ(std::vector<int>(std::begin(room.days), std::end(room.days)), expected);
     EXPECT_FALSE(document->ReadRoomDrawing(1 << 16).unitFound);
+}
+
+TEST_P(ScrollViews, TheBackgroundFollowsTheDisplaySettings) {
+    CSetChildFrameBase* set = OpenSet(GetParam());
+    ASSERT_NE(set, nullptr);
+    // The program list without a program: nothing but the background.
+    document->SetListMode(2);
+    document->SetSelection(SetListKind::Programs, -1);
+    CSetScrollView* pane = Pane(set);
+    ASSERT_TRUE(pane->IsLaidOut());
+    const struct {
+        int mode;
+        wxColour colour;
+    } cases[] = {{0, FaceColour()}, {1, wxColour(0xC0, 0xC0, 0xC0)}, {2, wxColour(0xC0, 0xC0, 0xC0)}};
+    for (const auto& c : cases) {
+        settings.nBackgroundMode = c.mode;
+        document->UpdateAllViews(HINT_ALL);
+        wxBitmap bitmap(200, 100, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            pane->DrawScreenPass(dc, wxRect(0, 0, 200, 100));
+        }
+        const wxImage shot = bitmap.ConvertToImage();
+        EXPECT_EQ(wxColour(shot.GetRed(100, 50), shot.GetGreen(100, 50), shot.GetBlue(100, 50)), c.colour)
+            << "mode " << c.mode;
+    }
+}
+
+TEST_P(ScrollViews, TheNetworkMessagesReachTheDocument) {
+    CSetChildFrameBase* set = OpenSet(GetParam());
+    ASSERT_NE(set, nullptr);
+    ASSERT_TRUE(PostToMainFrame(WM_NET_CLIENT_COUNT, 3, 0));
+    ASSERT_TRUE(WaitFor([&] { return document->Core().GetClientCount() == 3; }));
+    // The connection has sent everything; a client taking it again gets the
+    // link state anew.
+    document->Core().SetClientFlag(1, DOCSECT_LINK, FALSE, FALSE);
+    ASSERT_EQ(document->Core().GetClientMask(1) & (1u << DOCSECT_LINK), 0u);
+    ASSERT_TRUE(PostToMainFrame(WM_NET_CLIENT_CONNECTED, 1, 0));
+    EXPECT_TRUE(WaitFor([&] { return (document->Core().GetClientMask(1) & (1u << DOCSECT_LINK)) != 0; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFamilies, ScrollViews, ::testing::Values(kG, kOlder),
