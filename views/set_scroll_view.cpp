@@ -32,13 +32,6 @@ constexpr unsigned kIdsAllRooms = 58064;
 constexpr unsigned kIdsPageNumber = 58136;
 constexpr unsigned kIdsUnknown = 58140;
 constexpr unsigned kIdsRoom = 58034;
-constexpr unsigned kIdsGroup = 58036;
-constexpr unsigned kIdsProgram = 58027;
-constexpr unsigned kIdsConsumption = 58026;
-constexpr unsigned kIdsTemperature = 58032;
-constexpr unsigned kIdsMonday = 58040;
-constexpr unsigned kIdsCommon = 58048;
-constexpr unsigned kIdsOwn = 58049;
 constexpr unsigned kIdsExportFailed = 58153;
 constexpr unsigned kIdsError = 58023;
 constexpr COLORREF kGreyText = 0x808080;
@@ -147,7 +140,7 @@ bool CSetScrollView::BelowVisibleBand(const DRAWCONTEXT& ctx, Pass pass) const {
 
 std::string CSetScrollView::ProgramName(WORD key) {
     const std::optional<CProgram> program = Doc().ReadProgram(key);
-    return program ? program->m_strName : Text(kIdsCommon);
+    return program ? program->m_strName : Text(status_text::kCommon);
 }
 
 bool CSetScrollView::ProgramRecordOf(WORD id, StatusRecord* record) {
@@ -258,8 +251,8 @@ void CSetScrollView::DrawWeekTable(wxDC& dc, const int days[7], DRAWCONTEXT& ctx
         int e = d;
         if (joinDays)
             while (e < 6 && days[e + 1] == days[d]) ++e;
-        std::string label = Text(kIdsMonday + d);
-        if (e != d) label += "-" + Text(kIdsMonday + e);
+        std::string label = Text(status_text::kMonday + d);
+        if (e != d) label += "-" + Text(status_text::kMonday + e);
         const wxString labelText = wxString::FromUTF8(Capitalised(label + ": "));
         const bool visible = IsPrintBandVisible(dc, ctx, rowY, lh);
         if (visible) DrawTextAt(dc, labelText, labelX, rowY);
@@ -270,7 +263,7 @@ void CSetScrollView::DrawWeekTable(wxDC& dc, const int days[7], DRAWCONTEXT& ctx
         else if (days[d] == 0)
             value = Text(kIdsUnknown);
         else
-            value = Text(kIdsOwn) + " - " + std::to_string(-days[d]);
+            value = Text(status_text::kOwn) + " - " + std::to_string(-days[d]);
         rows.push_back({rowY, visible, wxString::FromUTF8(value)});
         rowY += lh;
         d = e;
@@ -371,7 +364,7 @@ std::string CSetScrollView::PrintHeader() {
     if (mode == static_cast<int>(SetListKind::Programs)) {
         const int sel = doc.GetSelection(SetListKind::Programs);
         if (sel >= 1) {
-            header = Text(kIdsProgram);
+            header = Text(program_text::kProgram);
             if (const std::optional<CProgram> program = doc.ReadProgram(static_cast<WORD>(sel)))
                 header += ": " + program->m_strName;
         }
@@ -381,17 +374,17 @@ std::string CSetScrollView::PrintHeader() {
         if (sel < 1)
             header = Text(kIdsAllRooms);
         else if (doc.ReadGroup(static_cast<WORD>(sel), &name, nullptr))
-            header = Text(kIdsGroup) + ": " + name;
+            header = Text(status_text::kGroup) + ": " + name;
         else
-            header = Text(kIdsGroup);
-        if (consumption) header += " - " + Text(kIdsConsumption);
+            header = Text(status_text::kGroup);
+        if (consumption) header += " - " + Text(status_text::kConsumption);
     } else {
         const int sel = doc.GetSelection(SetListKind::Rooms);
         if (sel >= 0) {
             header = Text(kIdsRoom) + ": " + doc.GetRoomName(sel);
         } else {
             header = Text(kIdsAllRooms);
-            if (consumption) header += " - " + Text(kIdsConsumption);
+            if (consumption) header += " - " + Text(status_text::kConsumption);
         }
     }
     if (header.empty()) header = doc.GetDocTitle();
@@ -454,13 +447,13 @@ std::string CSetScrollView::ProposedExportName() {
     const int mode = doc.GetListMode();
     std::string name;
     if (mode == static_cast<int>(SetListKind::Programs)) {
-        name = Text(kIdsProgram);
+        name = Text(program_text::kProgram);
     } else if (mode == static_cast<int>(SetListKind::Rooms) && doc.GetSelection(SetListKind::Rooms) >= 0) {
         name = Text(kIdsRoom);
     } else {
         const bool group = mode == static_cast<int>(SetListKind::Groups) && doc.GetSelection(SetListKind::Groups) >= 1;
-        name = Text(group ? kIdsGroup : kIdsAllRooms) + "-" +
-               Text(doc.ShowsConsumption() ? kIdsConsumption : kIdsTemperature);
+        name = Text(group ? status_text::kGroup : kIdsAllRooms) + "-" +
+               Text(doc.ShowsConsumption() ? status_text::kConsumption : program_text::kTemperature);
     }
     return name + ".txt";
 }

@@ -1,10 +1,10 @@
 // The screenshot of a set window of one family with a few units, groups and
 // programs and a room drawn in its pane, saved as a test artefact; a program
 // of its own per family, so that no other window was ever on its screen.
-#include <wx/filename.h>
 #include <wx/uiaction.h>
 
 #include "config/gui/tests/set_window_test_support.h"
+#include "units/gui/tests/drawing_test_support.h"
 
 using namespace set_window_test;
 
@@ -37,8 +37,5 @@ TEST_F(ScrollViewScreenshot, AWindowWithUnitsGroupsAndPrograms) {
     Pump(500);
     const wxImage shot = Grab(set);
     ASSERT_TRUE(shot.IsOk());
-    const wxString folder = ZOLVANTA_ARTIFACT_DIR;
-    wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    const wxString path = folder + (family == kG ? "/set_window_g.png" : "/set_window_older.png");
-    ASSERT_TRUE(shot.SaveFile(path, wxBITMAP_TYPE_PNG));
+    drawing_test::SaveArtifact(shot, family == kG ? "set_window_g" : "set_window_older");
 }

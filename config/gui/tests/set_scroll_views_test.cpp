@@ -12,6 +12,7 @@
 #include "units/gui/draw_context.h"
 #include "units/program_text.h"
 #include "units/status_text.h"
+#include "views/program_font.h"
 #include "views/set_scroll_view.h"
 
 using namespace set_window_test;
@@ -21,6 +22,12 @@ namespace {
 class ScrollViews : public SetWindowTest, public ::testing::WithParamInterface<Family> {
 protected:
     CSetScrollView* Pane(CSetChildFrameBase* set) { return dynamic_cast<CSetScrollView*>(set->GetDrawingPane()); }
+
+    void Command(int id) {
+        wxCommandEvent command(wxEVT_MENU, WxId(id));
+        command.SetEventObject(frame);
+        frame->ProcessWindowEvent(command);
+    }
 
     void Click(wxPoint at) {
         frame->Raise();
@@ -193,9 +200,7 @@ TEST_P(ScrollViews, ThePreviewCommandOfTheWindowOpensAPreviewOfTheDrawing) {
     AddUnits(1, 2);
     // The user clicks into the drawing, then gives the command.
     Click(Pane(set)->GetScreenRect().GetPosition() + wxPoint(20, 20));
-    wxCommandEvent command(wxEVT_MENU, WxId(ID_FILE_PRINT_PREVIEW));
-    command.SetEventObject(frame);
-    frame->ProcessWindowEvent(command);
+    Command(ID_FILE_PRINT_PREVIEW);
     wxPreviewFrame* preview = nullptr;
     ASSERT_TRUE(WaitFor([&] {
         for (wxWindow* w : wxTopLevelWindows)
@@ -296,6 +301,41 @@ TEST_P(ScrollViews, TheNetworkMessagesReachTheDocument) {
     ASSERT_EQ(document->Core().GetClientMask(1) & (1u << DOCSECT_LINK), 0u);
     ASSERT_TRUE(PostToMainFrame(WM_NET_CLIENT_CONNECTED, 1, 0));
     EXPECT_TRUE(WaitFor([&] { return (document->Core().GetClientMask(1) & (1u << DOCSECT_LINK)) != 0; }));
+}
+
+TEST_P(ScrollViews, TheWeekTableOfAUnitThatDoesNotAnswerIsGreyOnScreen) {
+    CSetChildFrameBase* set = OpenSet(GetParam());
+    ASSERT_NE(set, nullptr);
+    AddUnits(1, 2);
+    document->SetListMode(0);
+    document->SetSelection(SetListKind::Rooms, 0);
+    CSetScrollView* pane = Pane(set);
+    wxBitmap probe(1, 1, 24);
+    wxMemoryDC measure(probe);
+    measure.SetFont(ProgramFont(settings.logFont));
+    const int lh = measure.GetCharHeight();
+    // The darkest pixel of the week table's last row.
+    auto darkest = [&](bool notAnswering) {
+        if (auto* g = dynamic_cast<CGSetDocAdapter*>(document))
+            g->Set().GetUnitByIndex(0)->m_wCommandMask = notAnswering ? UNITSTATE_NOTANSWERING : 0;
+        else
+            static_cast<CKSetDocAdapter*>(document)->Set().GetUnitByIndex(0)->m_wCommandMask =
+                notAnswering ? UNITSTATE_NOTANSWERING : 0;
+        document->UpdateAllViews(HINT_ALL);
+        const wxSize size = pane->GetContentSize();
+        wxBitmap bitmap(size.x, size.y, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            pane->DrawScreenPass(dc, wxRect(size));
+        }
+        const wxImage image = bitmap.ConvertToImage();
+        int dark = 255;
+        for (int y = size.y - 2 * lh; y < size.y - lh; ++y)
+            for (int x = 0; x < size.x; ++x) dark = std::min<int>(dark, image.GetRed(x, y));
+        return dark;
+    };
+    EXPECT_LT(darkest(false), 0x60);
+    EXPECT_GE(darkest(true), 0x78);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFamilies, ScrollViews, ::testing::Values(kG, kOlder),
