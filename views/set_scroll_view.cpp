@@ -82,13 +82,18 @@ public:
     }
 
 private:
-    // Printer pixels per screen pixel, so that the page shows the content at
-    // the size it has on the screen.
+    // Device pixels per screen pixel, so that the page shows the content at
+    // the size it has on the screen; a preview's device context is the page
+    // at its zoom.
     double Scale() const {
-        int sx = 0, sy = 0, px = 0, py = 0;
+        int sx = 0, sy = 0, px = 0, py = 0, pageW = 0, pageH = 0;
         GetPPIScreen(&sx, &sy);
         GetPPIPrinter(&px, &py);
-        return sy > 0 && py > 0 ? static_cast<double>(py) / sy : 1.0;
+        GetPageSizePixels(&pageW, &pageH);
+        double scale = sy > 0 && py > 0 ? static_cast<double>(py) / sy : 1.0;
+        const wxDC* dc = GetDC();
+        if (dc && pageH > 0 && dc->GetSize().y > 0) scale *= static_cast<double>(dc->GetSize().y) / pageH;
+        return scale;
     }
 
     CSetScrollView* m_view;

@@ -43,6 +43,8 @@ public:
     int GetPrintPageCount() const { return m_nPrintPages; }
     void PrintPage(wxDC& dc, int page, double printerScale);
     void EndPrinting();
+    // The header of every printed page: what is drawn, and the time.
+    std::string PrintHeader();
 
     // Week-day values, Monday first: a program key, 0 unknown, -n the
     // unit's own program in slot n. Draws or measures the table at the
@@ -66,7 +68,6 @@ private:
     // The record of the program in force of a room, when it is a document
     // program.
     bool ProgramRecordOf(WORD id, StatusRecord* record);
-    std::string PrintHeader();
 
     void PaintBackground(wxDC& dc, const wxRect& rect);
     // The screen pass (the scrolled window has prepared the device context).

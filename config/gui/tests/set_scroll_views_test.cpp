@@ -9,6 +9,7 @@
 #include "config/gui/tests/set_window_test_support.h"
 #include "foundation/frame/app_message.h"
 #include "foundation/window_messages.h"
+#include "testsupport/test_clock.h"
 #include "units/gui/draw_context.h"
 #include "units/program_text.h"
 #include "units/status_text.h"
@@ -336,6 +337,51 @@ TEST_P(ScrollViews, TheWeekTableOfAUnitThatDoesNotAnswerIsGreyOnScreen) {
     };
     EXPECT_LT(darkest(false), 0x60);
     EXPECT_GE(darkest(true), 0x78);
+}
+
+TEST_P(ScrollViews, ThePrintHeaderNamesWhatIsDrawn) {
+    testsupport::TestClock clock{platform::MakeSystemTime(2026, 3, 10, 9, 5, 0)};
+    CSetChildFrameBase* set = OpenSet(GetParam());
+    ASSERT_NE(set, nullptr);
+    AddUnits(1, 2);
+    document->AddGroup();
+    const std::string room = document->GetRoomName(0);
+    ASSERT_FALSE(room.empty());
+    const struct {
+        int mode, selection;
+        bool consumption;
+        std::string header;
+    } cases[] = {
+        {2, -1, false, document->GetDocTitle()},
+        {2, 1, false, "Program: " + document->ReadProgram(1).value_or(CProgram()).m_strName},
+        {2, 999, false, "Program"},
+        {1, 1, true, "Skupina: Skupina 1 - Spotřeba tepla"},
+        {1, 0, false, "Všechny místnosti"},
+        {1, 999, false, "Skupina"},
+        // The first room of the first unit is a selected room.
+        {0, 0, true, "Místnost: " + room},
+        {0, -1, true, "Všechny místnosti - Spotřeba tepla"},
+    };
+    const SetListKind lists[] = {SetListKind::Rooms, SetListKind::Groups, SetListKind::Programs};
+    for (const auto& c : cases) {
+        document->SetListMode(c.mode);
+        document->SetSelection(lists[c.mode], c.selection);
+        document->Core().m_bShowConsumption = c.consumption;
+        EXPECT_EQ(Pane(set)->PrintHeader(), c.header + "  (9:05  10.3.2026)") << c.mode << " " << c.selection;
+    }
+}
+
+TEST_P(ScrollViews, AnEmptySetIsAnEmptyViewOfHalfALineAndALine) {
+    CSetChildFrameBase* set = OpenSet(GetParam());
+    ASSERT_NE(set, nullptr);
+    document->SetListMode(0);
+    document->SetSelection(SetListKind::Rooms, -1);
+    document->UpdateAllViews(HINT_ALL);
+    wxBitmap probe(1, 1, 24);
+    wxMemoryDC measure(probe);
+    measure.SetFont(ProgramFont(settings.logFont));
+    const int lh = measure.GetCharHeight();
+    EXPECT_EQ(Pane(set)->GetContentSize(), wxSize(10, lh / 2 + lh));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFamilies, ScrollViews, ::testing::Values(kG, kOlder),
