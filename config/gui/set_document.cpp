@@ -88,7 +88,8 @@ SetRoomDrawing ReadRoomIn(Doc& doc, int selRoom) {
     return room;
 }
 
-// Read without the unit's lock, as the rename commands read it.
+// Under the unit's lock: a name the network or a file load replaces at the
+// same time is never read half-written.
 template <typename Doc>
 std::string RoomNameIn(Doc& doc, int selRoom) {
     if (selRoom < 0) return {};
@@ -96,7 +97,8 @@ std::string RoomNameIn(Doc& doc, int selRoom) {
     using Rooms = UnitRooms<std::remove_reference_t<decltype(*unit)>>;
     const int index = selRoom & 0xFF;
     if (!unit || index >= Rooms::kMax) return {};
-    return Rooms::Name(*unit, index);
+    CUnitLock lock(unit->Mutex());
+    return lock ? Rooms::Name(*unit, index) : std::string();
 }
 
 }  // namespace
