@@ -384,5 +384,59 @@ TEST_P(ScrollViews, AnEmptySetIsAnEmptyViewOfHalfALineAndALine) {
     EXPECT_EQ(Pane(set)->GetContentSize(), wxSize(10, lh / 2 + lh));
 }
 
+TEST_P(ScrollViews, APartOfTheViewPaintsAsTheWholeViewDoesThere) {
+    CSetChildFrameBase* set = OpenSet(GetParam());
+    ASSERT_NE(set, nullptr);
+    AddUnits(3, 3);
+    CSetScrollView* pane = Pane(set);
+    const wxSize size = pane->GetContentSize();
+    auto paint = [&](const wxRect& box) {
+        wxBitmap bitmap(size.x, size.y, 24);
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        pane->DrawScreenPass(dc, box);
+        dc.SelectObject(wxNullBitmap);
+        return bitmap.ConvertToImage();
+    };
+    const wxImage whole = paint(wxRect(size));
+    const wxRect box(size.x / 3, size.y / 3, size.x / 2, size.y / 3);
+    const wxImage part = paint(box);
+    int differing = 0;
+    for (int y = box.y; y < box.GetBottom(); ++y)
+        for (int x = box.x; x < box.GetRight(); ++x)
+            if (whole.GetRed(x, y) != part.GetRed(x, y) || whole.GetBlue(x, y) != part.GetBlue(x, y)) ++differing;
+    EXPECT_EQ(differing, 0);
+    // Nothing outside the box.
+    EXPECT_EQ(part.GetRed(2, 2), 255);
+}
+
+TEST_P(ScrollViews, AGroupInConsumptionModeHasNoWeekTableBelowItsUnits) {
+    CSetChildFrameBase* set = OpenSet(GetParam());
+    ASSERT_NE(set, nullptr);
+    AddUnits(1, 2);
+    document->AddGroup();
+    {
+        std::lock_guard lock(document->Core().m_csLists);
+        for (WORD& day : document->Core().m_groups.Find(1)->m_awDayPrograms) day = 1;
+    }
+    ASSERT_TRUE(document->ReadGroupDayProgram(1, -1));
+    CSetScrollView* pane = Pane(set);
+    wxBitmap probe(1, 1, 24);
+    wxMemoryDC measure(probe);
+    measure.SetFont(ProgramFont(settings.logFont));
+    const int lh = measure.GetCharHeight();
+    document->SetListMode(1);
+    document->SetSelection(SetListKind::Groups, 1);
+    document->UpdateAllViews(HINT_ALL);
+    const int temperatures = pane->GetContentSize().y;
+    document->Core().m_bShowConsumption = TRUE;
+    document->UpdateAllViews(HINT_ALL);
+    const int consumption = pane->GetContentSize().y;
+    // The day's program (its name, table and graph) and the table's title
+    // and one joined row.
+    EXPECT_GT(temperatures - consumption, 8 * lh);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothFamilies, ScrollViews, ::testing::Values(kG, kOlder),
                          [](const auto& info) { return std::string(info.param == kG ? "G" : "Older"); });
