@@ -1,6 +1,5 @@
 #include "views/set_scroll_view.h"
 
-#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/print.h>
 #include <wx/settings.h>
@@ -404,16 +403,16 @@ void CSetScrollView::PrintPage(wxDC& dc, int page, double printerScale) {
     dc.SetDeviceOrigin(0, 0);
     dc.SetFont(m_fontPrint);
     const int lh = m_nPrintLineHeight;
-    const wxSize page_ = wxSize(dc.DeviceToLogicalXRel(dc.GetSize().x), dc.DeviceToLogicalYRel(dc.GetSize().y));
+    const wxSize pageSize = wxSize(dc.DeviceToLogicalXRel(dc.GetSize().x), dc.DeviceToLogicalYRel(dc.GetSize().y));
     dc.SetTextForeground(ToColour(ViewSettings().crText));
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     const wxString header = wxString::FromUTF8(PrintHeader());
-    dc.DrawText(header, (page_.x - dc.GetTextExtent(header).x) / 2, 0);
+    dc.DrawText(header, (pageSize.x - dc.GetTextExtent(header).x) / 2, 0);
     dc.SetPen(wxPen(ToColour(ViewSettings().crText), 1));
-    dc.DrawLine(0, lh * 5 / 4, page_.x, lh * 5 / 4);
+    dc.DrawLine(0, lh * 5 / 4, pageSize.x, lh * 5 / 4);
     if (m_nPrintPages > 1) {
         const wxString number = wxString::Format(wxString::FromUTF8(Text(kIdsPageNumber)), page);
-        dc.DrawText(number, (page_.x - dc.GetTextExtent(number).x) / 2, page_.y - lh);
+        dc.DrawText(number, (pageSize.x - dc.GetTextExtent(number).x) / 2, pageSize.y - lh);
     }
     // The content starts below the header; the first band of a later page
     // moves the viewport to itself.
