@@ -4,15 +4,28 @@
 // take the document's locks; they hold no unit data of their own.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "config/set_rows.h"
 #include "foundation/gui/view_hint.h"
 #include "platform/win_types.h"
+#include "units/program.h"
+#include "units/status_snapshot.h"
 #include "units/unit_common.h"
 
 class ISetPane;
+
+// The selected room's unit as the drawing pane shows it: the week table's
+// day values, Monday first (a program key, 0 unknown, -n the unit's own
+// program in slot n), the program in force and whether the unit answers.
+struct SetRoomDrawing {
+    bool unitFound = false;
+    bool notAnswering = false;
+    WORD programInForce = 0xFFFF;  // the id its slot carries; 0xFFFF none
+    int days[7] = {};
+};
 
 // The three lists of a set window, also the values of m_nListMode.
 enum class SetListKind { Rooms = 0, Groups = 1, Programs = 2 };
@@ -41,6 +54,27 @@ public:
     virtual void AddProgram() = 0;
     virtual void DeleteProgram(WORD key) = 0;
     virtual void AddRoomToGroup(WORD key) = 0;
+
+    // What the drawing pane reads. A unit position beyond the list gives
+    // false; a unit whose lock timed out gives true with no snapshot.
+    virtual bool ReadUnitStatus(int position, std::optional<UnitStatusSnapshot>* status) = 0;
+    virtual SetRoomDrawing ReadRoomDrawing(int selRoom) = 0;
+    // The name of the room or device of a room selection ("" for none).
+    virtual std::string GetRoomName(int selRoom) = 0;
+    virtual std::optional<CProgram> ReadProgram(WORD key) = 0;
+    // A group's name and its day programs, Monday first (0xFFFF none).
+    virtual bool ReadGroup(WORD key, std::string* name, WORD days[7]) = 0;
+    // The program of a group's day (Monday 0; a negative day is today).
+    virtual std::optional<CProgram> ReadGroupDayProgram(WORD key, int day) = 0;
+    // The unit selection of a group drawing while the group list is focused.
+    virtual int GetGroupDrawSelection() = 0;
+    virtual bool ShowsConsumption() = 0;
+    virtual std::string GetDocTitle() = 0;
+
+    // The application's messages that the drawing pane hands on.
+    virtual void SetClientCount(WORD count) = 0;
+    virtual void OnClientConnected(WORD client) = 0;
+    virtual void OnLinkDownMessage(DWORD wParam, DWORD linkHandle) = 0;
 
     // Tells the panes of the document's windows with a hint; sender (or
     // nullptr) does not hear it.

@@ -9,6 +9,7 @@
 #include "views/group_lists.h"
 #include "views/program_lists.h"
 #include "views/room_lists.h"
+#include "views/kavrel_set_views.h"
 #include "views/set_drawing_pane.h"
 
 namespace {
@@ -36,6 +37,19 @@ CSetChildFrameBase::CSetChildFrameBase(wxDocument* doc, wxView* view, CMainFrame
     // Bound after the child frame's own handler, so it runs first: the
     // content is laid out here before the panes get their sizes.
     Bind(wxEVT_SIZE, &CSetChildFrameBase::OnFrameSize, this);
+    Bind(wxEVT_CHILD_FOCUS, [this](wxChildFocusEvent& event) {
+        event.Skip();
+        wxWindow* focus = event.GetWindow();
+        m_bDrawingActive = m_pDrawing && focus && (focus == m_pDrawing || m_pDrawing->IsDescendant(focus));
+    });
+}
+
+bool CSetChildFrameBase::TryBefore(wxEvent& event) {
+    const wxEventType type = event.GetEventType();
+    if (m_bDrawingActive && m_pDrawing && (type == wxEVT_MENU || type == wxEVT_UPDATE_UI) &&
+        m_pDrawing->ProcessWindowEventLocally(event))
+        return true;
+    return CSetDocChildFrame::TryBefore(event);
 }
 
 CSetDrawingPane* CSetChildFrameBase::CreateDrawingPane(wxWindow* parent, ISetListDocument& doc) {
@@ -111,19 +125,26 @@ bool CSetChildFrameBase::Destroy() {
     return CSetDocChildFrame::Destroy();
 }
 
-template <typename TRooms, typename TGroups, typename TPrograms>
-CSetListView* CSetChildFrameOf<TRooms, TGroups, TPrograms>::CreateRoomList(wxWindow* parent, ISetListDocument& doc) {
+template <typename TDrawing, typename TRooms, typename TGroups, typename TPrograms>
+CSetDrawingPane* CSetChildFrameOf<TDrawing, TRooms, TGroups, TPrograms>::CreateDrawingPane(wxWindow* parent,
+                                                                                          ISetListDocument& doc) {
+    return new TDrawing(parent, doc);
+}
+template <typename TDrawing, typename TRooms, typename TGroups, typename TPrograms>
+CSetListView* CSetChildFrameOf<TDrawing, TRooms, TGroups, TPrograms>::CreateRoomList(wxWindow* parent,
+                                                                                    ISetListDocument& doc) {
     return new TRooms(parent, doc);
 }
-template <typename TRooms, typename TGroups, typename TPrograms>
-CSetListView* CSetChildFrameOf<TRooms, TGroups, TPrograms>::CreateGroupList(wxWindow* parent, ISetListDocument& doc) {
+template <typename TDrawing, typename TRooms, typename TGroups, typename TPrograms>
+CSetListView* CSetChildFrameOf<TDrawing, TRooms, TGroups, TPrograms>::CreateGroupList(wxWindow* parent,
+                                                                                     ISetListDocument& doc) {
     return new TGroups(parent, doc);
 }
-template <typename TRooms, typename TGroups, typename TPrograms>
-CSetListView* CSetChildFrameOf<TRooms, TGroups, TPrograms>::CreateProgramList(wxWindow* parent,
-                                                                             ISetListDocument& doc) {
+template <typename TDrawing, typename TRooms, typename TGroups, typename TPrograms>
+CSetListView* CSetChildFrameOf<TDrawing, TRooms, TGroups, TPrograms>::CreateProgramList(wxWindow* parent,
+                                                                                       ISetListDocument& doc) {
     return new TPrograms(parent, doc);
 }
 
-template class CSetChildFrameOf<CListGRoomView, CListGGroupView, CListGProgramView>;
-template class CSetChildFrameOf<CListSetView, CListGroupView, CListProgramView>;
+template class CSetChildFrameOf<CGKavrelSetView, CListGRoomView, CListGGroupView, CListGProgramView>;
+template class CSetChildFrameOf<CKavrelSetView, CListSetView, CListGroupView, CListProgramView>;

@@ -42,6 +42,10 @@ public:
     bool Destroy() override;
 
 protected:
+    // Commands go to the drawing pane while it is the pane last focused, as
+    // to the window's active view.
+    bool TryBefore(wxEvent& event) override;
+
     virtual CSetListView* CreateRoomList(wxWindow* parent, ISetListDocument& doc) = 0;
     virtual CSetListView* CreateGroupList(wxWindow* parent, ISetListDocument& doc) = 0;
     virtual CSetListView* CreateProgramList(wxWindow* parent, ISetListDocument& doc) = 0;
@@ -62,24 +66,28 @@ private:
     CSetListView* m_pPrograms = nullptr;
     CSetDrawingPane* m_pDrawing = nullptr;
 
+    bool m_bDrawingActive = false;
     bool m_bSplitterCreated = false;
     bool m_bSized = false;
     int m_nLastCx = 0;
     int m_nLastCy = 0;
 };
 
-// The frame of a family: its three list classes.
-template <typename TRooms, typename TGroups, typename TPrograms>
+// The frame of a family: its drawing pane and its three list classes.
+template <typename TDrawing, typename TRooms, typename TGroups, typename TPrograms>
 class CSetChildFrameOf : public CSetChildFrameBase {
 public:
     using CSetChildFrameBase::CSetChildFrameBase;
 
 protected:
+    CSetDrawingPane* CreateDrawingPane(wxWindow* parent, ISetListDocument& doc) override;
     CSetListView* CreateRoomList(wxWindow* parent, ISetListDocument& doc) override;
     CSetListView* CreateGroupList(wxWindow* parent, ISetListDocument& doc) override;
     CSetListView* CreateProgramList(wxWindow* parent, ISetListDocument& doc) override;
 };
 
+class CGKavrelSetView;
+class CKavrelSetView;
 class CListGRoomView;
 class CListGGroupView;
 class CListGProgramView;
@@ -87,5 +95,5 @@ class CListSetView;
 class CListGroupView;
 class CListProgramView;
 
-using CGSetChildFrame = CSetChildFrameOf<CListGRoomView, CListGGroupView, CListGProgramView>;
-using CSetChildFrame = CSetChildFrameOf<CListSetView, CListGroupView, CListProgramView>;
+using CGSetChildFrame = CSetChildFrameOf<CGKavrelSetView, CListGRoomView, CListGGroupView, CListGProgramView>;
+using CSetChildFrame = CSetChildFrameOf<CKavrelSetView, CListSetView, CListGroupView, CListProgramView>;

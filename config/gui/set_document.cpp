@@ -4,13 +4,17 @@
 #include <wx/filename.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <type_traits>
 
 #include "config/g_kavrel_set_doc.h"
 #include "config/gui/set_view.h"
 #include "config/kavrel_set_doc.h"
+#include "config/unit_rooms.h"
+#include "platform/clock.h"
 #include "foundation/gui/message_box_timed.h"
 #include "foundation/gui/view_hint.h"
 #include "res/string_table.h"
@@ -47,6 +51,54 @@ bool FindUnitIn(Doc& doc, WORD address, std::string (Unit::*names)[N], std::stri
     if (name) *name = unit->m_strName;
     if (roomNames) roomNames->assign(std::begin(unit->*names), std::end(unit->*names));
     return true;
+}
+
+// The snapshot of the unit at a list position.
+template <typename Doc>
+bool ReadStatusIn(Doc& doc, int position, std::optional<UnitStatusSnapshot>* status) {
+    auto* unit = doc.GetUnitByIndex(position);
+    if (!unit) return false;
+    *status = TakeStatusSnapshot(*unit);
+    return true;
+}
+
+// The week table of a room: the program id of each day's slot (the unit's
+// own program as minus the slot), unknown for a free slot and for a slot
+// outside the family's count.
+template <typename Doc>
+SetRoomDrawing ReadRoomIn(Doc& doc, int selRoom) {
+    SetRoomDrawing room;
+    if (selRoom < 0) return room;
+    auto* unit = doc.GetUnitByIndex(selRoom >> 16);
+    if (!unit) return room;
+    using Rooms = UnitRooms<std::remove_reference_t<decltype(*unit)>>;
+    const int index = selRoom & 0x1F;
+    room.programInForce = unit->GetActiveProgram(static_cast<WORD>(index), TRUE);
+    CUnitLock lock(unit->Mutex());
+    if (!lock) return room;
+    room.unitFound = true;
+    room.notAnswering = (unit->m_wCommandMask & UNITSTATE_NOTANSWERING) != 0;
+    if (index >= Rooms::kMax) return room;
+    for (int d = 0; d < 7; ++d) {
+        const int slot = Rooms::WeekEntry(*unit, index, d);
+        if (slot < 1 || slot > Rooms::kSlots) continue;
+        const WORD id = unit->m_awSlotIds[slot - 1];
+        room.days[d] = id == 0 ? -slot : id == 0xFFFF ? 0 : id;
+    }
+    return room;
+}
+
+// Under the unit's lock: a name the network or a file load replaces at the
+// same time is never read half-written.
+template <typename Doc>
+std::string RoomNameIn(Doc& doc, int selRoom) {
+    if (selRoom < 0) return {};
+    auto* unit = doc.GetUnitByIndex(selRoom >> 16);
+    using Rooms = UnitRooms<std::remove_reference_t<decltype(*unit)>>;
+    const int index = selRoom & 0xFF;
+    if (!unit || index >= Rooms::kMax) return {};
+    CUnitLock lock(unit->Mutex());
+    return lock ? Rooms::Name(*unit, index) : std::string();
 }
 
 }  // namespace
@@ -216,6 +268,34 @@ void CSetDocAdapter::AddProgram() { m_pCore->AddProgram(PROGTYPE_HOURS, nullptr,
 void CSetDocAdapter::DeleteProgram(WORD key) { m_pCore->DeleteProgram(key); }
 void CSetDocAdapter::AddRoomToGroup(WORD key) { m_pCore->AddRoomToGroup(key); }
 
+std::optional<CProgram> CSetDocAdapter::ReadProgram(WORD key) {
+    std::lock_guard lock(m_pCore->m_csLists);
+    const CProgram* program = m_pCore->m_programs.Find(key);
+    return program ? std::optional<CProgram>(*program) : std::nullopt;
+}
+
+bool CSetDocAdapter::ReadGroup(WORD key, std::string* name, WORD days[7]) {
+    std::lock_guard lock(m_pCore->m_csLists);
+    const CGroupRecord* group = m_pCore->m_groups.Find(key);
+    if (!group) return false;
+    if (name) *name = group->m_strName;
+    if (days) std::copy(std::begin(group->m_awDayPrograms), std::end(group->m_awDayPrograms), days);
+    return true;
+}
+
+std::optional<CProgram> CSetDocAdapter::ReadGroupDayProgram(WORD key, int day) {
+    if (day < 0) day = (platform::GetLocalTime().wDayOfWeek + 6) % 7;
+    WORD days[7];
+    if (day > 6 || !ReadGroup(key, nullptr, days)) return std::nullopt;
+    return ReadProgram(days[day]);
+}
+
+int CSetDocAdapter::GetGroupDrawSelection() { return m_pCore->GroupDrawSelection(); }
+bool CSetDocAdapter::ShowsConsumption() { return m_pCore->m_bShowConsumption != FALSE; }
+std::string CSetDocAdapter::GetDocTitle() { return m_pCore->GetTitle(); }
+void CSetDocAdapter::SetClientCount(WORD count) { m_pCore->SetClientCount(count); }
+void CSetDocAdapter::OnClientConnected(WORD client) { m_pCore->OnClientConnected(client); }
+
 void CSetDocAdapter::PostDocChanged(WORD unitIndex) {
     ForDocument(m_nDocId, [unitIndex](CSetDocAdapter& doc) {
         for (auto node = doc.GetViews().GetFirst(); node; node = node->GetNext())
@@ -259,6 +339,18 @@ void CGSetDocAdapter::OnLinkDown(DWORD wParam, DWORD linkHandle) { Set().OnLinkD
 bool CGSetDocAdapter::FindUnitName(WORD address, std::string* name, std::vector<std::string>* roomNames) {
     return FindUnitIn(Set(), address, &CGControlUnit::m_astrDeviceNames, name, roomNames);
 }
+
+bool CGSetDocAdapter::ReadUnitStatus(int position, std::optional<UnitStatusSnapshot>* status) {
+    return ReadStatusIn(Set(), position, status);
+}
+SetRoomDrawing CGSetDocAdapter::ReadRoomDrawing(int selRoom) { return ReadRoomIn(Set(), selRoom); }
+std::string CGSetDocAdapter::GetRoomName(int selRoom) { return RoomNameIn(Set(), selRoom); }
+
+bool CKSetDocAdapter::ReadUnitStatus(int position, std::optional<UnitStatusSnapshot>* status) {
+    return ReadStatusIn(Set(), position, status);
+}
+SetRoomDrawing CKSetDocAdapter::ReadRoomDrawing(int selRoom) { return ReadRoomIn(Set(), selRoom); }
+std::string CKSetDocAdapter::GetRoomName(int selRoom) { return RoomNameIn(Set(), selRoom); }
 
 bool CKSetDocAdapter::FindUnitName(WORD address, std::string* name, std::vector<std::string>* roomNames) {
     return FindUnitIn(Set(), address, &CControlUnit::m_astrRoomNames, name, roomNames);

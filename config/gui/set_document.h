@@ -79,6 +79,15 @@ public:
     void DeleteProgram(WORD key) override;
     void AddRoomToGroup(WORD key) override;
     void UpdatePanes(const ISetPane* sender, DWORD hint) override;
+    std::optional<CProgram> ReadProgram(WORD key) override;
+    bool ReadGroup(WORD key, std::string* name, WORD days[7]) override;
+    std::optional<CProgram> ReadGroupDayProgram(WORD key, int day) override;
+    int GetGroupDrawSelection() override;
+    bool ShowsConsumption() override;
+    std::string GetDocTitle() override;
+    void SetClientCount(WORD count) override;
+    void OnClientConnected(WORD client) override;
+    void OnLinkDownMessage(DWORD wParam, DWORD linkHandle) override { OnLinkDown(wParam, linkHandle); }
 
     // IDocHost
     int MessageBox(UINT textId, UINT captionId, UINT flags, UINT timeoutMs, const std::string& text) override;
@@ -111,6 +120,9 @@ public:
     CGSetDocAdapter();
     CGKavrelSetDoc& Set();
     bool FindUnitName(WORD address, std::string* name, std::vector<std::string>* roomNames) override;
+    bool ReadUnitStatus(int position, std::optional<UnitStatusSnapshot>* status) override;
+    SetRoomDrawing ReadRoomDrawing(int selRoom) override;
+    std::string GetRoomName(int selRoom) override;
 
 protected:
     void OnLinkDown(DWORD wParam, DWORD linkHandle) override;
@@ -124,6 +136,9 @@ public:
     CKSetDocAdapter();
     CKavrelSetDoc& Set();
     bool FindUnitName(WORD address, std::string* name, std::vector<std::string>* roomNames) override;
+    bool ReadUnitStatus(int position, std::optional<UnitStatusSnapshot>* status) override;
+    SetRoomDrawing ReadRoomDrawing(int selRoom) override;
+    std::string GetRoomName(int selRoom) override;
 
 private:
     wxDECLARE_DYNAMIC_CLASS(CKSetDocAdapter);
