@@ -656,8 +656,10 @@ TEST_F(AsciiLinkTest, TheFirstFrameOfASessionGoesExactlyTheLeadAfterDtr) {
     std::this_thread::sleep_for(50ms);
     clock.AdvanceMs(1);
     ASSERT_TRUE(WaitFor([&] { return firstWrite().has_value(); }));
+    // Read before Close, which destroys the port.
+    const DWORD writeTick = *firstWrite();
     link.Close();
-    EXPECT_EQ(*firstWrite() - dtrTick, 5000u);
+    EXPECT_EQ(writeTick - dtrTick, 5000u);
 }
 
 TEST_F(AsciiLinkTest, TheWaitForTheUnitsLineEndsAtTheReplyTimeoutOnTheClock) {
