@@ -1,0 +1,157 @@
+#include "config/level_programs.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "config/g_kavrel_set_doc.h"
+#include "config/kavrel_set_doc.h"
+#include "foundation/parsing.h"
+#include "platform/clock.h"
+#include "res/string_table.h"
+
+namespace {
+
+void AddCommonPrograms(CUnitSetDocBase& doc, ProgramChoices* out, bool (*accept)(DWORD type)) {
+    for (auto& node : doc.m_programs) {
+        const CProgram& p = node.record;
+        if (accept && !accept(p.m_dwType)) continue;
+        PROGRAMCHOICE c;
+        c.name = p.m_strName;
+        c.key = node.key;
+        std::memcpy(c.values, p.m_abData, kProgramBytes);
+        c.type = p.m_dwType;
+        out->push_back(std::move(c));
+    }
+}
+
+bool IsOwnOrFree(WORD id) { return id == 0 || id == 0xFFFF; }
+
+std::string Text(UINT id) { return std::string(res::LoadString(id)); }
+
+}  // namespace
+
+ProgramChoices BuildGUnitChoices(CGKavrelSetDoc& doc, CGControlUnit& unit) {
+    ProgramChoices list;
+    AddCommonPrograms(doc, &list, nullptr);
+    for (int s = 0; s < CGControlUnit::kSlots; ++s) {
+        if (!IsOwnOrFree(unit.m_awSlotIds[s])) continue;
+        PROGRAMCHOICE c;
+        c.name = FormatSlotName(static_cast<UINT>(s), true);
+        c.key = -(s + 1);
+        c.type = static_cast<DWORD>(GetProgramTypeOfSlot(static_cast<UINT>(s)));
+        std::memcpy(c.values, unit.m_aaPrograms[s], kProgramBytes);
+        list.push_back(std::move(c));
+    }
+    return list;
+}
+
+ProgramChoices BuildOlderUnitChoices(CKavrelSetDoc& doc, CControlUnit& unit) {
+    ProgramChoices list;
+    AddCommonPrograms(doc, &list, nullptr);
+    for (int s = 0; s < CControlUnit::kSlots; ++s) {
+        if (!IsOwnOrFree(unit.m_awSlotIds[s])) continue;
+        PROGRAMCHOICE c;
+        c.name = Text(IDS_LEVEL_OWN) + ": " + std::to_string(s + 1);
+        c.key = -(s + 1);
+        std::memcpy(c.values, unit.m_abPrograms[s], kProgramBytes);
+        list.push_back(std::move(c));
+    }
+    return list;
+}
+
+ProgramChoices BuildGlobalRoomChoices(CGKavrelSetDoc& doc) {
+    ProgramChoices list;
+    AddCommonPrograms(doc, &list, [](DWORD type) { return type == PROGTYPE_HOURS || type == PROGTYPE_PERIODS; });
+    return list;
+}
+
+ProgramChoices BuildGlobalRoomChoices(CKavrelSetDoc& doc) {
+    ProgramChoices list;
+    AddCommonPrograms(doc, &list, nullptr);
+    return list;
+}
+
+std::vector<int> ChoicesForDeviceType(const ProgramChoices& choices, BYTE deviceType) {
+    std::vector<int> out;
+    for (std::size_t i = 0; i < choices.size(); ++i)
+        if (IsProgramTypeAllowed(deviceType, static_cast<int>(choices[i].type))) out.push_back(static_cast<int>(i));
+    return out;
+}
+
+int FindChoice(const ProgramChoices& choices, int key) {
+    for (std::size_t i = 0; i < choices.size(); ++i)
+        if (choices[i].key == key) return static_cast<int>(i);
+    return -1;
+}
+
+std::string FormatSlotName(UINT slot0, bool withNumber) {
+    const UINT wordId = slot0 < 30 ? IDS_LEVEL_ROOM_WORD : slot0 < 35 ? IDS_LEVEL_BOILER_WORD : IDS_LEVEL_SWITCH_WORD;
+    std::string word = Text(wordId);
+    // The device words begin with an ASCII capital.
+    if (!word.empty() && word[0] >= 'A' && word[0] <= 'Z') word[0] = static_cast<char>(word[0] + 32);
+    std::string out = Text(IDS_LEVEL_OWN) + " (" + Text(IDS_LEVEL_FOR) + word + ")";
+    if (withNumber) out += ": " + std::to_string(slot0 + 1);
+    return out;
+}
+
+int SlotToChoice(const WORD* slotIds, int slotCount, BYTE slot) {
+    if (slot < 1 || slot > slotCount) return 0;
+    const WORD id = slotIds[slot - 1];
+    if (id >= 1 && id <= 0xFFFE) return id;
+    return -static_cast<int>(slot);
+}
+
+int WrapLevelNumber(long typed) {
+    if (typed == 0) return kLevelCount;
+    if (typed > kLevelCount || typed < 0) return 1;
+    return static_cast<int>(typed);
+}
+
+LevelTime ClampLevelClock(LevelTime t) {
+    t.hour = std::min<BYTE>(t.hour, 23);
+    t.minute = std::min<BYTE>(t.minute, 59);
+    return t;
+}
+
+LevelTime ClampGLevelDate(LevelTime t) {
+    if (t.year < 1996) {
+        t.year = 1996;
+        t.month = 1;
+        t.day = 1;
+    } else if (t.year > 1996 + 255) {
+        t.year = 1996 + 255;
+    }
+    return t;
+}
+
+LevelTime LevelTimeNow() {
+    const SYSTEMTIME now = platform::GetLocalTime();
+    LevelTime t;
+    t.hour = static_cast<BYTE>(now.wHour);
+    t.minute = static_cast<BYTE>(now.wMinute / 10 * 10);
+    t.day = static_cast<BYTE>(now.wDay);
+    t.month = static_cast<BYTE>(now.wMonth);
+    t.year = now.wYear;
+    return t;
+}
+
+LevelTime NextDayInMonth(LevelTime t) {
+    if (t.day < DaysInMonth(t.month, t.year)) ++t.day;
+    return t;
+}
+
+std::string LevelPriorityWord(int levelIndex) {
+    return Text(IDS_LEVEL_PRIORITY_FIRST + static_cast<UINT>(std::clamp(levelIndex, 0, kLevelCount - 1)));
+}
+
+void LogLevelEvent(CUnitSetDocBase& doc, WORD unitAddress, WORD code, int levelIndex) {
+    if (doc.m_bLogEvents)
+        CurrentArchiveSink().LogEvent(doc.m_strName.c_str(), unitAddress, code, static_cast<WORD>(levelIndex + 1));
+}
+
+void FinishLevelChange(CUnitSetDocBase& doc, bool changed) {
+    if (!changed) return;
+    doc.WakeLink();
+    doc.SetModifiedFlag(true);
+    doc.UpdateAllViews(HINT_PROGRAMUSAGE);
+}
