@@ -139,6 +139,8 @@ bool ApplyGOverlayLevels(CGKavrelSetDoc& doc, int unitIndex, const GOverlayLevel
 
 bool FillGlobalGOverlay(CGKavrelSetDoc& doc, GlobalOverlayLevel* out) {
     out->programs = BuildGlobalRoomChoices(doc);
+    out->start = LevelTimeNow();
+    out->end = OneDayLater(out->start);
     std::lock_guard lock(doc.m_csUnits);
     bool first = true;
     doc.ForEachUnit([&](CGControlUnit& unit) {

@@ -7,6 +7,7 @@
 #include "config/kavrel_set_doc.h"
 #include "foundation/parsing.h"
 #include "platform/clock.h"
+#include "platform/system_time.h"
 #include "res/string_table.h"
 
 namespace {
@@ -138,6 +139,17 @@ LevelTime LevelTimeNow() {
 LevelTime NextDayInMonth(LevelTime t) {
     if (t.day < DaysInMonth(t.month, t.year)) ++t.day;
     return t;
+}
+
+LevelTime OneDayLater(LevelTime t) {
+    SYSTEMTIME st = platform::MakeSystemTime(t.year, t.month, t.day, t.hour, t.minute);
+    FILETIME ft{};
+    if (!platform::SystemTimeToFileTime(st, &ft)) return t;
+    std::uint64_t v = (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32 | ft.dwLowDateTime) + platform::kFileTimePerDay;
+    ft.dwLowDateTime = static_cast<DWORD>(v);
+    ft.dwHighDateTime = static_cast<DWORD>(v >> 32);
+    if (!platform::FileTimeToSystemTime(ft, &st)) return t;
+    return LevelTime{t.hour, t.minute, static_cast<BYTE>(st.wDay), static_cast<BYTE>(st.wMonth), st.wYear};
 }
 
 std::string LevelPriorityWord(int levelIndex) {

@@ -86,6 +86,8 @@ LevelTime ClampGLevelDate(LevelTime t);
 LevelTime LevelTimeNow();
 // The same time a day later, unless it is the month's last day.
 LevelTime NextDayInMonth(LevelTime t);
+// The same time 24 hours later.
+LevelTime OneDayLater(LevelTime t);
 
 // The priority word of a level index 0-3.
 std::string LevelPriorityWord(int levelIndex);

@@ -143,6 +143,8 @@ bool ApplyOlderOverlayLevels(CKavrelSetDoc& doc, int unitIndex, const OlderOverl
 
 bool FillGlobalOlderOverlay(CKavrelSetDoc& doc, GlobalOverlayLevel* out) {
     out->programs = BuildGlobalRoomChoices(doc);
+    out->start = LevelTimeNow();
+    out->end = OneDayLater(out->start);
     std::lock_guard lock(doc.m_csUnits);
     bool first = true;
     doc.ForEachUnit([&](CControlUnit& unit) {
