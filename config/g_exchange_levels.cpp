@@ -1,7 +1,7 @@
 #include "config/g_exchange_levels.h"
 
+#include <algorithm>
 #include <cstring>
-#include <mutex>
 
 #include "archive/archive_records.h"
 #include "config/g_kavrel_set_doc.h"
@@ -10,11 +10,6 @@
 namespace {
 
 constexpr BYTE EnabledBit(int level) { return static_cast<BYTE>(1u << level); }
-
-CGControlUnit* SameUnit(CGKavrelSetDoc& doc, int unitIndex, WORD address) {
-    CGControlUnit* unit = doc.GetUnitByIndex(unitIndex);
-    return unit && unit->m_wAddress == address ? unit : nullptr;
-}
 
 ExchangeDay Today() {
     const SYSTEMTIME now = platform::GetLocalTime();
@@ -35,13 +30,7 @@ int WeekdayOfDate(int year, int month, int day) {
 }
 
 ExchangeDay ClampExchangeDay(ExchangeDay d) {
-    if (d.year < 1996) {
-        d.year = 1996;
-        d.month = 1;
-        d.day = 1;
-    } else if (d.year > 1996 + 255) {
-        d.year = 1996 + 255;
-    }
+    ClampGDate(&d.day, &d.month, &d.year);
     return d;
 }
 
@@ -71,7 +60,7 @@ bool FillGExchangeLevels(CGKavrelSetDoc& doc, int unitIndex, GExchangeLevels* ou
 }
 
 bool ApplyGExchangeLevels(CGKavrelSetDoc& doc, int unitIndex, const GExchangeLevels& levels) {
-    CGControlUnit* unit = SameUnit(doc, unitIndex, levels.unitAddress);
+    CGControlUnit* unit = FindFilledGUnit(doc, unitIndex, levels.unitAddress);
     if (!unit) return false;
     bool changed = false;
     {
@@ -80,13 +69,10 @@ bool ApplyGExchangeLevels(CGKavrelSetDoc& doc, int unitIndex, const GExchangeLev
         const BYTE oldFlags = unit->m_nExchangeFlags;
         unit->m_nExchangeFlags = 0;
         for (int l = 0; l < kLevelCount; ++l) {
-            const bool wasOn = (oldFlags & EnabledBit(l)) != 0;
             const bool on = levels.active[l] != FALSE;
-            if (wasOn != on) {
-                MarkGLevelFlags(*unit, &unit->m_nExchangeFlags, on);
-                LogLevelEvent(doc, unit->m_wAddress, on ? EVENT_EXCHANGE_ON : EVENT_EXCHANGE_OFF, l);
+            if (SwitchGLevel(doc, *unit, &unit->m_nExchangeFlags, l, (oldFlags & EnabledBit(l)) != 0, on,
+                             EVENT_EXCHANGE_ON, EVENT_EXCHANGE_OFF))
                 changed = true;
-            }
             if (!on) continue;
             unit->m_nExchangeFlags |= EnabledBit(l);
             const GEXCHANGELEVEL record = ToGExchange(levels.day[l]);
@@ -105,11 +91,7 @@ bool ApplyGExchangeLevels(CGKavrelSetDoc& doc, int unitIndex, const GExchangeLev
 
 void FillGlobalGExchange(CGKavrelSetDoc& doc, GlobalExchangeLevel* out) {
     out->day = Today();
-    std::lock_guard lock(doc.m_csUnits);
-    doc.ForEachUnit([&](CGControlUnit& unit) {
-        CUnitLock unitLock(unit.Mutex());
-        out->units.push_back({unitLock ? unit.m_strName : std::string(), true});
-    });
+    out->units = ReadGlobalUnits(doc, [](CGControlUnit&) {});
 }
 
 bool ApplyGlobalGExchange(CGKavrelSetDoc& doc, const GlobalExchangeLevel& level) {
@@ -117,34 +99,22 @@ bool ApplyGlobalGExchange(CGKavrelSetDoc& doc, const GlobalExchangeLevel& level)
     const GEXCHANGELEVEL record = ToGExchange(level.day);
     const bool on = level.switchOn != FALSE;
     bool changed = false;
-    {
-        std::lock_guard lock(doc.m_csUnits);
-        std::size_t i = 0;
-        doc.ForEachUnit([&](CGControlUnit& unit) {
-            const bool checked = i < level.units.size() && level.units[i].checked;
-            ++i;
-            if (!checked) return;
-            CUnitLock unitLock(unit.Mutex());
-            if (!unitLock) return;
-            const bool wasOn = (unit.m_nExchangeFlags & EnabledBit(l)) != 0;
-            if (wasOn != on) {
-                MarkGLevelFlags(unit, &unit.m_nExchangeFlags, on);
-                LogLevelEvent(doc, unit.m_wAddress, on ? EVENT_EXCHANGE_ON : EVENT_EXCHANGE_OFF, l);
-                changed = true;
-            }
-            if (on)
-                unit.m_nExchangeFlags |= EnabledBit(l);
-            else
-                unit.m_nExchangeFlags &= static_cast<BYTE>(~EnabledBit(l));
-            if (on) {
-                unit.m_aExchange[l] = record;
-                unit.MarkBlock(&unit.m_aExchange[l], BLOCK_WRITE, TRUE, FALSE);
-                changed = true;
-                LogLevelEvent(doc, unit.m_wAddress, EVENT_EXCHANGE_CHANGE, l);
-            }
-            unit.UpdateProgramSlots();
-        });
-    }
+    ForEachCheckedUnit(doc, level.units, [&](CGControlUnit& unit) {
+        if (SwitchGLevel(doc, unit, &unit.m_nExchangeFlags, l, (unit.m_nExchangeFlags & EnabledBit(l)) != 0, on,
+                         EVENT_EXCHANGE_ON, EVENT_EXCHANGE_OFF))
+            changed = true;
+        if (on)
+            unit.m_nExchangeFlags |= EnabledBit(l);
+        else
+            unit.m_nExchangeFlags &= static_cast<BYTE>(~EnabledBit(l));
+        if (on) {
+            unit.m_aExchange[l] = record;
+            unit.MarkBlock(&unit.m_aExchange[l], BLOCK_WRITE, TRUE, FALSE);
+            changed = true;
+            LogLevelEvent(doc, unit.m_wAddress, EVENT_EXCHANGE_CHANGE, l);
+        }
+        unit.UpdateProgramSlots();
+    });
     FinishLevelChange(doc, changed);
     return changed;
 }
@@ -163,7 +133,7 @@ bool FillGPhoneLevels(CGKavrelSetDoc& doc, int unitIndex, GPhoneLevels* out) {
 }
 
 bool ApplyGPhoneLevels(CGKavrelSetDoc& doc, int unitIndex, const GPhoneLevels& levels) {
-    CGControlUnit* unit = SameUnit(doc, unitIndex, levels.unitAddress);
+    CGControlUnit* unit = FindFilledGUnit(doc, unitIndex, levels.unitAddress);
     if (!unit) return false;
     bool changed = false;
     {
@@ -172,14 +142,11 @@ bool ApplyGPhoneLevels(CGKavrelSetDoc& doc, int unitIndex, const GPhoneLevels& l
         const BYTE oldFlags = unit->m_nPhoneFlags;
         // Bits 4-7 are the running state, set again by the unit or the worker.
         unit->m_nPhoneFlags = 0;
-        const int count = levels.deviceCount < CGControlUnit::kMaxDevices ? levels.deviceCount
-                                                                          : CGControlUnit::kMaxDevices;
+        const int count = std::min<int>({levels.deviceCount, unit->m_wDeviceCount, CGControlUnit::kMaxDevices});
         for (int l = 0; l < kLevelCount; ++l) {
-            const bool wasOn = (oldFlags & EnabledBit(l)) != 0;
             const bool on = levels.active[l] != FALSE;
-            if (wasOn != on) {
-                MarkGLevelFlags(*unit, &unit->m_nPhoneFlags, on);
-                LogLevelEvent(doc, unit->m_wAddress, on ? EVENT_PHONE_ON : EVENT_PHONE_OFF, l);
+            if (SwitchGLevel(doc, *unit, &unit->m_nPhoneFlags, l, (oldFlags & EnabledBit(l)) != 0, on, EVENT_PHONE_ON,
+                             EVENT_PHONE_OFF)) {
                 changed = true;
                 // The level runs from the moment it is switched on; an OK
                 // that leaves it on does not restart it.
@@ -188,15 +155,7 @@ bool ApplyGPhoneLevels(CGKavrelSetDoc& doc, int unitIndex, const GPhoneLevels& l
                 unit->m_aPhoneStart[l] = start;
             }
             if (on) unit->m_nPhoneFlags |= EnabledBit(l);
-            bool rowChanged = false;
-            for (int d = 0; d < count && d < unit->m_wDeviceCount; ++d) {
-                BYTE& entry = unit->m_aaPhoneSlots[l][d];
-                const BYTE slot = ChoiceToGSlot(doc, *unit, levels.slot[l][d], entry);
-                if (slot != entry) {
-                    entry = slot;
-                    rowChanged = true;
-                }
-            }
+            const bool rowChanged = StoreGDeviceRow(doc, *unit, unit->m_aaPhoneSlots[l], levels.slot[l], count);
             const BYTE hours = static_cast<BYTE>(levels.hours[l] > kMaxPhoneHours ? kMaxPhoneHours : levels.hours[l]);
             const bool hoursChanged = hours != unit->m_anPhoneHours[l];
             if (hoursChanged) unit->m_anPhoneHours[l] = hours;

@@ -1,7 +1,6 @@
 #include "config/g_overlay_levels.h"
 
 #include <cstring>
-#include <mutex>
 
 #include "archive/archive_records.h"
 #include "config/g_kavrel_set_doc.h"
@@ -15,12 +14,6 @@ int DeviceCount(const CGControlUnit& unit) {
 }
 
 bool SameTime(const GLEVELTIME& a, const GLEVELTIME& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-// The unit at the position still the one the dialog was filled from.
-CGControlUnit* SameUnit(CGKavrelSetDoc& doc, int unitIndex, WORD address) {
-    CGControlUnit* unit = doc.GetUnitByIndex(unitIndex);
-    return unit && unit->m_wAddress == address ? unit : nullptr;
-}
 
 }  // namespace
 
@@ -58,8 +51,29 @@ BYTE ChoiceToGSlot(CGKavrelSetDoc& doc, CGControlUnit& unit, int choice, BYTE cu
     return slot < 0 ? current : static_cast<BYTE>(slot + 1);
 }
 
-void MarkGLevelFlags(CGControlUnit& unit, BYTE* flags, bool switchedOn) {
-    unit.MarkBlock(flags, switchedOn ? BLOCK_WRITE | BLOCK_READ : BLOCK_WRITE, TRUE, FALSE);
+CGControlUnit* FindFilledGUnit(CGKavrelSetDoc& doc, int unitIndex, WORD address) {
+    CGControlUnit* unit = doc.GetUnitByIndex(unitIndex);
+    return unit && unit->m_wAddress == address ? unit : nullptr;
+}
+
+bool SwitchGLevel(CGKavrelSetDoc& doc, CGControlUnit& unit, BYTE* flags, int level, bool wasOn, bool on,
+                  WORD onCode, WORD offCode) {
+    if (wasOn == on) return false;
+    unit.MarkBlock(flags, on ? BLOCK_WRITE | BLOCK_READ : BLOCK_WRITE, TRUE, FALSE);
+    LogLevelEvent(doc, unit.m_wAddress, on ? onCode : offCode, level);
+    return true;
+}
+
+bool StoreGDeviceRow(CGKavrelSetDoc& doc, CGControlUnit& unit, BYTE* row, const int* choices, int count) {
+    bool changed = false;
+    for (int d = 0; d < count; ++d) {
+        const BYTE slot = ChoiceToGSlot(doc, unit, choices[d], row[d]);
+        if (slot != row[d]) {
+            row[d] = slot;
+            changed = true;
+        }
+    }
+    return changed;
 }
 
 bool FillGOverlayLevels(CGKavrelSetDoc& doc, int unitIndex, GOverlayLevels* out) {
@@ -84,7 +98,7 @@ bool FillGOverlayLevels(CGKavrelSetDoc& doc, int unitIndex, GOverlayLevels* out)
 }
 
 bool ApplyGOverlayLevels(CGKavrelSetDoc& doc, int unitIndex, const GOverlayLevels& levels) {
-    CGControlUnit* unit = SameUnit(doc, unitIndex, levels.unitAddress);
+    CGControlUnit* unit = FindFilledGUnit(doc, unitIndex, levels.unitAddress);
     if (!unit) return false;
     bool changed = false;
     {
@@ -96,23 +110,12 @@ bool ApplyGOverlayLevels(CGKavrelSetDoc& doc, int unitIndex, const GOverlayLevel
         unit->m_nOverlayFlags = 0;
         const int count = DeviceCount(*unit);
         for (int l = 0; l < kLevelCount; ++l) {
-            const bool wasOn = (oldFlags & EnabledBit(l)) != 0;
             const bool on = levels.active[l] != FALSE;
-            if (wasOn != on) {
-                MarkGLevelFlags(*unit, &unit->m_nOverlayFlags, on);
-                LogLevelEvent(doc, unit->m_wAddress, on ? EVENT_OVERLAY_ON : EVENT_OVERLAY_OFF, l);
+            if (SwitchGLevel(doc, *unit, &unit->m_nOverlayFlags, l, (oldFlags & EnabledBit(l)) != 0, on,
+                             EVENT_OVERLAY_ON, EVENT_OVERLAY_OFF))
                 changed = true;
-            }
             if (on) unit->m_nOverlayFlags |= EnabledBit(l);
-            bool rowChanged = false;
-            for (int d = 0; d < count; ++d) {
-                BYTE& entry = unit->m_aaOverlaySlots[l][d];
-                const BYTE slot = ChoiceToGSlot(doc, *unit, levels.slot[l][d], entry);
-                if (slot != entry) {
-                    entry = slot;
-                    rowChanged = true;
-                }
-            }
+            const bool rowChanged = StoreGDeviceRow(doc, *unit, unit->m_aaOverlaySlots[l], levels.slot[l], count);
             bool timesChanged = false;
             if (on) {
                 const GLEVELTIME start = ToGLevelTime(levels.start[l]);
@@ -141,15 +144,10 @@ bool FillGlobalGOverlay(CGKavrelSetDoc& doc, GlobalOverlayLevel* out) {
     out->programs = BuildGlobalRoomChoices(doc);
     out->start = LevelTimeNow();
     out->end = OneDayLater(out->start);
-    std::lock_guard lock(doc.m_csUnits);
-    bool first = true;
-    doc.ForEachUnit([&](CGControlUnit& unit) {
-        CUnitLock unitLock(unit.Mutex());
-        out->units.push_back({unitLock ? unit.m_strName : std::string(), true});
-        // The switch follows the first unit's level 1; a set without units
-        // keeps it on.
-        if (first && unitLock) out->switchOn = (unit.m_nOverlayFlags & EnabledBit(0)) ? TRUE : FALSE;
-        first = false;
+    // The switch follows the first unit's level 1; a set without units keeps
+    // it on.
+    out->units = ReadGlobalUnits(doc, [&](CGControlUnit& first) {
+        out->switchOn = (first.m_nOverlayFlags & EnabledBit(0)) ? TRUE : FALSE;
     });
     out->chosenKey = doc.m_nSelProgram;
     return true;
@@ -164,58 +162,46 @@ bool ApplyGlobalGOverlay(CGKavrelSetDoc& doc, const GlobalOverlayLevel& level) {
                                   ? doc.m_programs.Find(static_cast<WORD>(level.chosenKey))
                                   : nullptr;
     bool changed = false;
-    {
-        std::lock_guard lock(doc.m_csUnits);
-        std::size_t i = 0;
-        doc.ForEachUnit([&](CGControlUnit& unit) {
-            const bool checked = i < level.units.size() && level.units[i].checked;
-            ++i;
-            if (!checked) return;
-            CUnitLock unitLock(unit.Mutex());
-            if (!unitLock) return;
-            const bool wasOn = (unit.m_nOverlayFlags & EnabledBit(l)) != 0;
-            if (wasOn != on) {
-                if (on)
-                    unit.m_nOverlayFlags |= EnabledBit(l);
-                else
-                    unit.m_nOverlayFlags &= static_cast<BYTE>(~EnabledBit(l));
-                MarkGLevelFlags(unit, &unit.m_nOverlayFlags, on);
-                LogLevelEvent(doc, unit.m_wAddress, on ? EVENT_OVERLAY_ON : EVENT_OVERLAY_OFF, l);
-                changed = true;
+    ForEachCheckedUnit(doc, level.units, [&](CGControlUnit& unit) {
+        if (SwitchGLevel(doc, unit, &unit.m_nOverlayFlags, l, (unit.m_nOverlayFlags & EnabledBit(l)) != 0, on,
+                         EVENT_OVERLAY_ON, EVENT_OVERLAY_OFF))
+            changed = true;
+        if (on)
+            unit.m_nOverlayFlags |= EnabledBit(l);
+        else
+            unit.m_nOverlayFlags &= static_cast<BYTE>(~EnabledBit(l));
+        BYTE s = 0;
+        if (program) {
+            const int slot = unit.StoreProgram(static_cast<WORD>(level.chosenKey),
+                                               static_cast<int>(program->m_dwType), program->m_abData);
+            s = slot < 0 ? 0 : static_cast<BYTE>(slot + 1);
+        }
+        bool rowChanged = false;
+        for (int d = 0; d < CGControlUnit::kMaxDevices; ++d) {
+            // Only rooms enter the level: boilers and switches leave it.
+            const BYTE wanted = unit.m_anDeviceTypes[d] == DEVTYPE_ROOM ? s : 0;
+            if (unit.m_aaOverlaySlots[l][d] != wanted) {
+                unit.m_aaOverlaySlots[l][d] = wanted;
+                rowChanged = true;
             }
-            BYTE s = 0;
-            if (program) {
-                const int slot = unit.StoreProgram(static_cast<WORD>(level.chosenKey),
-                                                   static_cast<int>(program->m_dwType), program->m_abData);
-                s = slot < 0 ? 0 : static_cast<BYTE>(slot + 1);
+        }
+        bool timesChanged = false;
+        if (on) {
+            if (!SameTime(start, unit.m_aOverlayStart[l]) || !SameTime(end, unit.m_aOverlayEnd[l])) {
+                unit.m_aOverlayStart[l] = start;
+                unit.m_aOverlayEnd[l] = end;
+                timesChanged = true;
             }
-            bool rowChanged = false;
-            for (int d = 0; d < CGControlUnit::kMaxDevices; ++d) {
-                // Only rooms enter the level: boilers and switches leave it.
-                const BYTE wanted = unit.m_anDeviceTypes[d] == DEVTYPE_ROOM ? s : 0;
-                if (unit.m_aaOverlaySlots[l][d] != wanted) {
-                    unit.m_aaOverlaySlots[l][d] = wanted;
-                    rowChanged = true;
-                }
-            }
-            bool timesChanged = false;
-            if (on) {
-                if (!SameTime(start, unit.m_aOverlayStart[l]) || !SameTime(end, unit.m_aOverlayEnd[l])) {
-                    unit.m_aOverlayStart[l] = start;
-                    unit.m_aOverlayEnd[l] = end;
-                    timesChanged = true;
-                }
-                unit.MarkBlock(&unit.m_aOverlayStart[l], BLOCK_WRITE, TRUE, FALSE);
-                unit.MarkBlock(&unit.m_aOverlayEnd[l], BLOCK_WRITE, TRUE, FALSE);
-            }
-            if (rowChanged) unit.MarkBlock(unit.m_aaOverlaySlots[l], BLOCK_WRITE, TRUE, FALSE);
-            if (rowChanged || timesChanged) {
-                LogLevelEvent(doc, unit.m_wAddress, EVENT_OVERLAY_CHANGE, l);
-                changed = true;
-            }
-            unit.UpdateProgramSlots();
-        });
-    }
+            unit.MarkBlock(&unit.m_aOverlayStart[l], BLOCK_WRITE, TRUE, FALSE);
+            unit.MarkBlock(&unit.m_aOverlayEnd[l], BLOCK_WRITE, TRUE, FALSE);
+        }
+        if (rowChanged) unit.MarkBlock(unit.m_aaOverlaySlots[l], BLOCK_WRITE, TRUE, FALSE);
+        if (rowChanged || timesChanged) {
+            LogLevelEvent(doc, unit.m_wAddress, EVENT_OVERLAY_CHANGE, l);
+            changed = true;
+        }
+        unit.UpdateProgramSlots();
+    });
     FinishLevelChange(doc, changed);
     return changed;
 }

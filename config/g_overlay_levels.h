@@ -37,9 +37,17 @@ void FillGDeviceRows(CGKavrelSetDoc& doc, CGControlUnit& unit, const BYTE (*slot
 // unit (its slot + 1), a program gone or without a slot keeps `current`,
 // 0 or below gives -choice. The caller holds the unit's lock.
 BYTE ChoiceToGSlot(CGKavrelSetDoc& doc, CGControlUnit& unit, int choice, BYTE current);
-// Marks a level flags byte: writing alone when a level went off, writing and
-// reading back when one came on.
-void MarkGLevelFlags(CGControlUnit& unit, BYTE* flags, bool switchedOn);
+// A level switched on or off: its flags byte marked (writing alone when it
+// went off, writing and reading back when it came on) and the switch logged
+// with onCode or offCode. False, with nothing done, when wasOn equals on.
+bool SwitchGLevel(CGKavrelSetDoc& doc, CGControlUnit& unit, BYTE* flags, int level, bool wasOn, bool on,
+                  WORD onCode, WORD offCode);
+// The slot numbers of count devices of one level row from their choices;
+// true when any changed.
+bool StoreGDeviceRow(CGKavrelSetDoc& doc, CGControlUnit& unit, BYTE* row, const int* choices, int count);
+// The unit at the position, when it is still the one a dialog was filled
+// from (the list may change while the dialog is open).
+CGControlUnit* FindFilledGUnit(CGKavrelSetDoc& doc, int unitIndex, WORD address);
 
 // False when the unit does not exist, lacks boiler support for its boilers
 // (the unit posts the warning) or its lock cannot be had.

@@ -29,35 +29,38 @@ bool IsOwnOrFree(WORD id) { return id == 0 || id == 0xFFFF; }
 
 std::string Text(UINT id) { return std::string(res::LoadString(id)); }
 
-}  // namespace
-
-ProgramChoices BuildGUnitChoices(CGKavrelSetDoc& doc, CGControlUnit& unit) {
+// The common programs, then every slot of the unit that holds an own
+// program or is free, named and typed by the family.
+template <int Slots, typename Name, typename Type>
+ProgramChoices UnitChoices(CUnitSetDocBase& doc, const WORD* slotIds, const BYTE (*programs)[kProgramBytes],
+                           Name name, Type type) {
     ProgramChoices list;
     AddCommonPrograms(doc, &list, nullptr);
-    for (int s = 0; s < CGControlUnit::kSlots; ++s) {
-        if (!IsOwnOrFree(unit.m_awSlotIds[s])) continue;
+    for (int s = 0; s < Slots; ++s) {
+        if (!IsOwnOrFree(slotIds[s])) continue;
         PROGRAMCHOICE c;
-        c.name = FormatSlotName(static_cast<UINT>(s), true);
+        c.name = name(s);
         c.key = -(s + 1);
-        c.type = static_cast<DWORD>(GetProgramTypeOfSlot(static_cast<UINT>(s)));
-        std::memcpy(c.values, unit.m_aaPrograms[s], kProgramBytes);
+        c.type = type(s);
+        std::memcpy(c.values, programs[s], kProgramBytes);
         list.push_back(std::move(c));
     }
     return list;
 }
 
+}  // namespace
+
+ProgramChoices BuildGUnitChoices(CGKavrelSetDoc& doc, CGControlUnit& unit) {
+    return UnitChoices<CGControlUnit::kSlots>(
+        doc, unit.m_awSlotIds, unit.m_aaPrograms, [](int s) { return FormatSlotName(static_cast<UINT>(s), true); },
+        [](int s) { return static_cast<DWORD>(GetProgramTypeOfSlot(static_cast<UINT>(s))); });
+}
+
 ProgramChoices BuildOlderUnitChoices(CKavrelSetDoc& doc, CControlUnit& unit) {
-    ProgramChoices list;
-    AddCommonPrograms(doc, &list, nullptr);
-    for (int s = 0; s < CControlUnit::kSlots; ++s) {
-        if (!IsOwnOrFree(unit.m_awSlotIds[s])) continue;
-        PROGRAMCHOICE c;
-        c.name = Text(IDS_LEVEL_OWN) + ": " + std::to_string(s + 1);
-        c.key = -(s + 1);
-        std::memcpy(c.values, unit.m_abPrograms[s], kProgramBytes);
-        list.push_back(std::move(c));
-    }
-    return list;
+    return UnitChoices<CControlUnit::kSlots>(
+        doc, unit.m_awSlotIds, unit.m_abPrograms,
+        [](int s) { return Text(IDS_LEVEL_OWN) + ": " + std::to_string(s + 1); },
+        [](int) { return static_cast<DWORD>(PROGTYPE_HOURS); });
 }
 
 ProgramChoices BuildGlobalRoomChoices(CGKavrelSetDoc& doc) {
@@ -114,14 +117,18 @@ LevelTime ClampLevelClock(LevelTime t) {
     return t;
 }
 
-LevelTime ClampGLevelDate(LevelTime t) {
-    if (t.year < 1996) {
-        t.year = 1996;
-        t.month = 1;
-        t.day = 1;
-    } else if (t.year > 1996 + 255) {
-        t.year = 1996 + 255;
+void ClampGDate(BYTE* day, BYTE* month, WORD* year) {
+    if (*year < 1996) {
+        *year = 1996;
+        *month = 1;
+        *day = 1;
+    } else if (*year > 1996 + 255) {
+        *year = 1996 + 255;
     }
+}
+
+LevelTime ClampGLevelDate(LevelTime t) {
+    ClampGDate(&t.day, &t.month, &t.year);
     return t;
 }
 

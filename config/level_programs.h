@@ -3,10 +3,12 @@
 // the clamping of the times they save and the logging of level events.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/win_types.h"
+#include "config/unit_set_doc.h"
 #include "units/program.h"
 
 class CUnitSetDocBase;
@@ -81,6 +83,7 @@ struct LevelTime {
 LevelTime ClampLevelClock(LevelTime t);
 // The G family stores the year as year - 1996 in a byte: a date before 1996
 // becomes 1 January 1996, a year after 2251 becomes 2251.
+void ClampGDate(BYTE* day, BYTE* month, WORD* year);
 LevelTime ClampGLevelDate(LevelTime t);
 // The current local time with the minute rounded down to a multiple of 10.
 LevelTime LevelTimeNow();
@@ -103,3 +106,33 @@ struct GlobalUnitChoice {
     std::string name;
     bool checked = true;
 };
+
+// The names of every unit of the set, all checked, under the unit list's
+// lock; first(unit) runs for the first unit while its lock is held.
+template <typename TUnit, typename F>
+std::vector<GlobalUnitChoice> ReadGlobalUnits(CUnitSetDoc<TUnit>& doc, F&& first) {
+    std::vector<GlobalUnitChoice> units;
+    std::lock_guard lock(doc.m_csUnits);
+    doc.ForEachUnit([&](TUnit& unit) {
+        CUnitLock unitLock(unit.Mutex());
+        units.push_back({unitLock ? unit.m_strName : std::string(), true});
+        if (units.size() == 1 && unitLock) first(unit);
+    });
+    return units;
+}
+
+// Runs f for every unit checked in the dialog, each under its own lock
+// (a unit whose lock is not had in time is left out), all under the unit
+// list's lock.
+template <typename TUnit, typename F>
+void ForEachCheckedUnit(CUnitSetDoc<TUnit>& doc, const std::vector<GlobalUnitChoice>& units, F&& f) {
+    std::lock_guard lock(doc.m_csUnits);
+    std::size_t i = 0;
+    doc.ForEachUnit([&](TUnit& unit) {
+        const bool checked = i < units.size() && units[i].checked;
+        ++i;
+        if (!checked) return;
+        CUnitLock unitLock(unit.Mutex());
+        if (unitLock) f(unit);
+    });
+}

@@ -1,7 +1,6 @@
 #include "config/older_overlay_levels.h"
 
 #include <cstring>
-#include <mutex>
 
 #include "archive/archive_records.h"
 #include "config/kavrel_set_doc.h"
@@ -145,15 +144,10 @@ bool FillGlobalOlderOverlay(CKavrelSetDoc& doc, GlobalOverlayLevel* out) {
     out->programs = BuildGlobalRoomChoices(doc);
     out->start = LevelTimeNow();
     out->end = OneDayLater(out->start);
-    std::lock_guard lock(doc.m_csUnits);
-    bool first = true;
-    doc.ForEachUnit([&](CControlUnit& unit) {
-        CUnitLock unitLock(unit.Mutex());
-        out->units.push_back({unitLock ? unit.m_strName : std::string(), true});
-        // An active first level of the first unit proposes switching it off;
-        // a set without units proposes on.
-        if (first && unitLock) out->switchOn = unit.m_abOverlayActive[0] == kActive ? FALSE : TRUE;
-        first = false;
+    // An active first level of the first unit proposes switching it off; a
+    // set without units proposes on.
+    out->units = ReadGlobalUnits(doc, [&](CControlUnit& first) {
+        out->switchOn = first.m_abOverlayActive[0] == kActive ? FALSE : TRUE;
     });
     out->chosenKey = doc.m_nSelProgram;
     return true;
@@ -169,55 +163,46 @@ bool ApplyGlobalOlderOverlay(CKavrelSetDoc& doc, const GlobalOverlayLevel& level
                                   ? doc.m_programs.Find(static_cast<WORD>(level.chosenKey))
                                   : nullptr;
     bool changed = false;
-    {
-        std::lock_guard lock(doc.m_csUnits);
-        std::size_t i = 0;
-        doc.ForEachUnit([&](CControlUnit& unit) {
-            const bool checked = i < level.units.size() && level.units[i].checked;
-            ++i;
-            if (!checked) return;
-            CUnitLock unitLock(unit.Mutex());
-            if (!unitLock) return;
-            if (unit.m_abOverlayActive[l] != desired) {
-                unit.m_abOverlayActive[l] = desired;
-                unit.MarkBlocks(&unit.m_abOverlayActive[l], BLOCK_WRITE, 1, FALSE);
-                LogLevelEvent(doc, unit.m_wAddress, on ? EVENT_OVERLAY_ON : EVENT_OVERLAY_OFF, l);
-                changed = true;
+    ForEachCheckedUnit(doc, level.units, [&](CControlUnit& unit) {
+        if (unit.m_abOverlayActive[l] != desired) {
+            unit.m_abOverlayActive[l] = desired;
+            unit.MarkBlocks(&unit.m_abOverlayActive[l], BLOCK_WRITE, 1, FALSE);
+            LogLevelEvent(doc, unit.m_wAddress, on ? EVENT_OVERLAY_ON : EVENT_OVERLAY_OFF, l);
+            changed = true;
+        }
+        bool roomsChanged = false, slotsChanged = false, timesChanged = false;
+        // The first entry names all rooms; the others stay as they are.
+        if (unit.m_abOverlayRooms[l][0] != 0) {
+            unit.m_abOverlayRooms[l][0] = 0;
+            roomsChanged = true;
+        }
+        if (program) {
+            const int slot = unit.StoreProgram(static_cast<WORD>(level.chosenKey), program->m_abData);
+            if (slot >= 0 && unit.m_abOverlaySlots[l][0] != slot + 1) {
+                unit.m_abOverlaySlots[l][0] = static_cast<BYTE>(slot + 1);
+                slotsChanged = true;
             }
-            bool roomsChanged = false, slotsChanged = false, timesChanged = false;
-            // The first entry names all rooms; the others stay as they are.
-            if (unit.m_abOverlayRooms[l][0] != 0) {
-                unit.m_abOverlayRooms[l][0] = 0;
-                roomsChanged = true;
+        }
+        if (on) {
+            if (!SameTime(start, unit.m_aOverlayStart[l])) {
+                unit.m_aOverlayStart[l] = start;
+                MarkRecord(unit, &unit.m_aOverlayStart[l]);
+                timesChanged = true;
             }
-            if (program) {
-                const int slot = unit.StoreProgram(static_cast<WORD>(level.chosenKey), program->m_abData);
-                if (slot >= 0 && unit.m_abOverlaySlots[l][0] != slot + 1) {
-                    unit.m_abOverlaySlots[l][0] = static_cast<BYTE>(slot + 1);
-                    slotsChanged = true;
-                }
+            if (!SameTime(end, unit.m_aOverlayEnd[l])) {
+                unit.m_aOverlayEnd[l] = end;
+                MarkRecord(unit, &unit.m_aOverlayEnd[l]);
+                timesChanged = true;
             }
-            if (on) {
-                if (!SameTime(start, unit.m_aOverlayStart[l])) {
-                    unit.m_aOverlayStart[l] = start;
-                    MarkRecord(unit, &unit.m_aOverlayStart[l]);
-                    timesChanged = true;
-                }
-                if (!SameTime(end, unit.m_aOverlayEnd[l])) {
-                    unit.m_aOverlayEnd[l] = end;
-                    MarkRecord(unit, &unit.m_aOverlayEnd[l]);
-                    timesChanged = true;
-                }
-            }
-            if (roomsChanged) unit.MarkBlocks(unit.m_abOverlayRooms[l], BLOCK_WRITE, kOverlayRows, FALSE);
-            if (slotsChanged) unit.MarkBlocks(unit.m_abOverlaySlots[l], BLOCK_WRITE, kOverlayRows, FALSE);
-            if (roomsChanged || slotsChanged || timesChanged) {
-                LogLevelEvent(doc, unit.m_wAddress, EVENT_OVERLAY_CHANGE, l);
-                changed = true;
-            }
-            unit.ReleaseUnusedPrograms();
-        });
-    }
+        }
+        if (roomsChanged) unit.MarkBlocks(unit.m_abOverlayRooms[l], BLOCK_WRITE, kOverlayRows, FALSE);
+        if (slotsChanged) unit.MarkBlocks(unit.m_abOverlaySlots[l], BLOCK_WRITE, kOverlayRows, FALSE);
+        if (roomsChanged || slotsChanged || timesChanged) {
+            LogLevelEvent(doc, unit.m_wAddress, EVENT_OVERLAY_CHANGE, l);
+            changed = true;
+        }
+        unit.ReleaseUnusedPrograms();
+    });
     FinishLevelChange(doc, changed);
     return changed;
 }
