@@ -18,6 +18,7 @@
 #include "config/tests/doc_test_support.h"
 #include "foundation/window_messages.h"
 #include "testsupport/modal_script.h"
+#include "units/draw_geometry.h"
 
 using namespace doctest;
 
@@ -254,6 +255,33 @@ TEST_F(LevelDialogs, AnOkWithoutEditsStoresNeitherTheProposedRoomNorTheFirstProg
     EXPECT_EQ(std::memcmp(slots, oldUnit->m_abOverlaySlots, sizeof slots), 0);
     EXPECT_TRUE(Events().empty());
     EXPECT_FALSE(older.IsModified());
+}
+
+TEST_F(LevelDialogs, TheGraphOfTheShownProgramReadsOutTheHourAndValueUnderTheMouse) {
+    CProgram* day = older.m_programs.Find(1);
+    for (int h = 0; h < 24; ++h) day->m_abData[h] = static_cast<BYTE>(10 + h);
+    ModalScript script({[&](wxDialog& d) {
+        ChooseEntry(d, 1057, 0);
+        EXPECT_EQ(Value(d, 1002 + 7), "17");
+        wxWindow* graph = d.FindWindow(1048)->GetChildren().front();
+        const wxSize size = graph->GetClientSize();
+        auto move = [&](wxEventType type, int x, int y) {
+            wxMouseEvent e(type);
+            e.SetEventObject(graph);
+            e.m_x = x;
+            e.m_y = y;
+            graph->GetEventHandler()->ProcessEvent(e);
+        };
+        const int y = size.y / 2;
+        move(wxEVT_MOTION, TimeToX(size.x, 7, 30), y);
+        UINT hour = 0, value = 0;
+        ASSERT_TRUE(PointToProgram(PROGTYPE_HOURS, TimeToX(size.x, 7, 30), y, size.x, size.y, &hour, &value, nullptr));
+        EXPECT_EQ(LabelOf(d, 1050), "7h - " + std::to_string(value) + "°C");
+        move(wxEVT_LEAVE_WINDOW, -1, -1);
+        EXPECT_EQ(LabelOf(d, 1050), "");
+        ClickButton(d, wxID_CANCEL);
+    }});
+    EXPECT_FALSE(RunOverlayLevels(owner, older, 0, 0));
 }
 
 TEST_F(LevelDialogs, AnExchangeDateShowsItsWeekdayAndEveryOkOfAnEnabledLevelLogsItsChange) {
