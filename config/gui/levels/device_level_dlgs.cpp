@@ -8,10 +8,9 @@
 #include <algorithm>
 
 #include "foundation/gui/dialog_helpers.h"
-#include "foundation/gui/dialog_layouts.h"
 
 CDeviceLevelsDlg::CDeviceLevelsDlg(wxWindow* parent, const char* layout, GDeviceLevels& rows)
-    : m_rows(rows), m_level((LoadDialogLayout(this, parent, layout), this), [this](int level) { OnLevelChange(level); }) {
+    : m_rows(rows), m_level(WithLayout(this, parent, layout), [this](int level) { OnLevelChange(level); }) {
     m_pDevices = dynamic_cast<wxCheckListBox*>(FindWindow(IDC_DEVICES));
     m_pProgram = dynamic_cast<wxChoice*>(FindWindow(IDC_PROGRAM));
     if (wxWindow* frame = FindWindow(IDC_PREVIEW)) m_pPreview = new CProgramPreview(frame);

@@ -6,7 +6,6 @@
 #include <wx/stattext.h>
 
 #include "foundation/gui/dialog_helpers.h"
-#include "foundation/gui/dialog_layouts.h"
 
 CExchangeDayControls::CExchangeDayControls(wxDialog* dialog) : m_pDialog(dialog) {
     if (wxWindow* picker = dialog->FindWindow(IDC_DATE))
@@ -38,7 +37,7 @@ ExchangeDay CExchangeDayControls::Read(const ExchangeDay& previous) const {
 
 CExchangeProgramDlg::CExchangeProgramDlg(wxWindow* parent, GExchangeLevels& levels)
     : m_levels(levels),
-      m_level((LoadDialogLayout(this, parent, "162"), this),
+      m_level(WithLayout(this, parent, "162"),
               [this](int level) {
                   Save(m_nShownLevel);
                   m_nShownLevel = level - 1;
@@ -69,7 +68,7 @@ void CExchangeProgramDlg::Save(int l) {
 }
 
 CGlobalExchangeDlg::CGlobalExchangeDlg(wxWindow* parent, GlobalExchangeLevel& level)
-    : m_data(level), m_level((LoadDialogLayout(this, parent, "30732"), this), nullptr), m_day(this) {
+    : m_data(level), m_level(WithLayout(this, parent, "30732"), nullptr), m_day(this) {
     m_pUnits = dynamic_cast<wxCheckListBox*>(FindWindow(IDC_UNITS));
     FillUnitList(m_pUnits, level.units);
     m_level.SetLevel(level.level);

@@ -11,10 +11,16 @@
 #include <algorithm>
 
 #include "foundation/gui/dialog_helpers.h"
+#include "foundation/gui/dialog_layouts.h"
 #include "units/draw_geometry.h"
 #include "units/gui/program_drawing.h"
 
 wxString FromUtf8(const std::string& s) { return wxString::FromUTF8(s.data(), s.size()); }
+
+wxDialog* WithLayout(wxDialog* dialog, wxWindow* parent, const char* layout) {
+    LoadDialogLayout(dialog, parent, layout);
+    return dialog;
+}
 
 CLevelNumber::CLevelNumber(wxDialog* dialog, std::function<void(int)> onChange)
     : m_pDialog(dialog), m_onChange(std::move(onChange)) {

@@ -14,6 +14,10 @@ class wxDialog;
 class wxSpinButton;
 class wxTextCtrl;
 
+// Loads the dialog's layout and gives the dialog back, so that members made
+// from its controls (CLevelNumber) can be initialised after it.
+wxDialog* WithLayout(wxDialog* dialog, wxWindow* parent, const char* layout);
+
 // Edit 1031 with spin button 1032. A spin control would clamp, but the
 // number wraps: 0 shows level 4 and 5 shows level 1, typed or spun.
 class CLevelNumber {

@@ -9,7 +9,6 @@
 #include <wx/textctrl.h>
 
 #include "foundation/gui/dialog_helpers.h"
-#include "foundation/gui/dialog_layouts.h"
 #include "res/string_table.h"
 
 namespace {
@@ -45,7 +44,7 @@ void BindTimeEdits(wxDialog* dialog, std::function<void()> edited) {
 }  // namespace
 
 COverlayProgramDlg::COverlayProgramDlg(wxWindow* parent, OlderOverlayLevels& levels)
-    : m_levels(levels), m_level((LoadDialogLayout(this, parent, "141"), this), [this](int l) { OnLevelChange(l); }) {
+    : m_levels(levels), m_level(WithLayout(this, parent, "141"), [this](int l) { OnLevelChange(l); }) {
     for (int k = 0; k < kOverlayRows; ++k) {
         m_apRoom[k] = dynamic_cast<wxChoice*>(FindWindow(IDC_FIRST_ROOM + k));
         m_apProgram[k] = dynamic_cast<wxChoice*>(FindWindow(IDC_FIRST_PROGRAM + k));
@@ -155,7 +154,7 @@ void COverlayProgramDlg::OnOK(wxCommandEvent&) {
 }
 
 CGlobalOverlayDlg::CGlobalOverlayDlg(wxWindow* parent, GlobalOverlayLevel& level)
-    : m_data(level), m_level((LoadDialogLayout(this, parent, "159"), this), [this](int) { m_level.ShowPriority(); }) {
+    : m_data(level), m_level(WithLayout(this, parent, "159"), nullptr) {
     m_pUnits = dynamic_cast<wxCheckListBox*>(FindWindow(IDC_UNITS));
     m_pProgram = dynamic_cast<wxChoice*>(FindWindow(IDC_PROGRAM));
     if (wxWindow* frame = FindWindow(IDC_PREVIEW)) m_pPreview = new CProgramPreview(frame);
