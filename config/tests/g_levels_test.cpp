@@ -27,10 +27,7 @@ WORD OverlayRow(int l) { return static_cast<WORD>(0xA1A + 28 * l); }
 WORD ExchangeRecord(int l) { return static_cast<WORD>(0xE12 + 4 * l); }
 WORD PhoneHours(int l) { return static_cast<WORD>(0xA8A + l); }
 
-struct Logged {
-    WORD code, param;
-    bool operator==(const Logged&) const = default;
-};
+using Logged = std::pair<WORD, WORD>;
 
 class GLevels : public DocTest {
 protected:
@@ -62,12 +59,8 @@ protected:
     }
     WORD Flags(WORD address) { return unit->FindBlockByAddress(address)->wFlags; }
     std::vector<Logged> Events() {
-        std::vector<Logged> out;
-        for (const auto& e : sink.Events()) {
-            EXPECT_EQ(e.source, kAddress);
-            out.push_back({e.code, e.param});
-        }
-        return out;
+        for (const auto& e : sink.Events()) EXPECT_EQ(e.source, kAddress);
+        return sink.CodesAndParams();
     }
 
     CGKavrelSetDoc doc{&host};

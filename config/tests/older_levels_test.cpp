@@ -20,10 +20,7 @@ WORD EndYear(int l) { return static_cast<WORD>(0x6CE + 13 * l); }
 WORD Active(int l) { return static_cast<WORD>(0x6D0 + 13 * l); }
 WORD Rooms(int l) { return static_cast<WORD>(0x700 + 5 * l); }
 
-struct Logged {
-    WORD code, param;
-    bool operator==(const Logged&) const = default;
-};
+using Logged = std::pair<WORD, WORD>;
 
 class OlderLevels : public DocTest {
 protected:
@@ -47,11 +44,7 @@ protected:
         sink.Clear();
     }
     bool Marked(WORD address) { return unit->GetBlock(unit->FindBlockIndex(address)).wFlags & BLOCK_WRITE; }
-    std::vector<Logged> Events() {
-        std::vector<Logged> out;
-        for (const auto& e : sink.Events()) out.push_back({e.code, e.param});
-        return out;
-    }
+    std::vector<Logged> Events() { return sink.CodesAndParams(); }
 
     CKavrelSetDoc doc{&host};
     CControlUnit* unit = nullptr;

@@ -73,10 +73,7 @@ std::vector<std::string> Entries(wxWindow& dialog, int id) {
     return out;
 }
 
-struct Logged {
-    WORD code, param;
-    bool operator==(const Logged&) const = default;
-};
+using Logged = std::pair<WORD, WORD>;
 
 class LevelDialogs : public DocTest {
 protected:
@@ -117,8 +114,7 @@ protected:
         p->SetType(type, nullptr);
     }
     std::vector<Logged> Events() {
-        std::vector<Logged> out;
-        for (const auto& e : sink.Events()) out.push_back({e.code, e.param});
+        const std::vector<Logged> out = sink.CodesAndParams();
         sink.Clear();
         return out;
     }
