@@ -24,7 +24,6 @@ CDeviceLevelsDlg::CDeviceLevelsDlg(wxWindow* parent, const char* layout, GDevice
 
 void CDeviceLevelsDlg::Start() {
     LoadLevel(0);
-    if (m_rows.deviceCount > 0) m_pDevices->SetSelection(0);
     OnRoomSelChange();
     Layout();
     Fit();

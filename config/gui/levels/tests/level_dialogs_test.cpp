@@ -189,6 +189,9 @@ TEST_F(LevelDialogs, TheLevelNumberWrapsWhenTypedOrSpun) {
 
 TEST_F(LevelDialogs, ABoilerRowListsOnlyBoilerProgramsAndATickedRowTakesTheShownOne) {
     ModalScript script({[&](wxDialog& d) {
+        // Nothing is listed before a device is chosen.
+        EXPECT_TRUE(Entries(d, 1129).empty());
+        ClickRow(d, 1128, 0, false);
         EXPECT_EQ(Entries(d, 1129).front(), "Den");
         ClickRow(d, 1128, 1, false);
         const std::vector<std::string> boiler = Entries(d, 1129);
