@@ -29,6 +29,17 @@ bool IsOwnOrFree(WORD id) { return id == 0 || id == 0xFFFF; }
 
 std::string Text(UINT id) { return std::string(res::LoadString(id)); }
 
+// The label of a G unit's own program slot (0-based) with its number:
+// "Vlastní (pro místnost): n".
+std::string OwnSlotLabel(UINT slot0) {
+    const UINT wordId = slot0 < 30 ? IDS_LEVEL_ROOM_WORD : slot0 < 35 ? IDS_LEVEL_BOILER_WORD : IDS_LEVEL_SWITCH_WORD;
+    std::string word = Text(wordId);
+    // The device words begin with an ASCII capital.
+    if (!word.empty() && word[0] >= 'A' && word[0] <= 'Z') word[0] = static_cast<char>(word[0] + 32);
+    std::string out = Text(IDS_LEVEL_OWN) + " (" + Text(IDS_LEVEL_FOR) + word + ")";
+    return out + ": " + std::to_string(slot0 + 1);
+}
+
 // The common programs, then every slot of the unit that holds an own
 // program or is free, named and typed by the family.
 template <int Slots, typename Name, typename Type>
@@ -52,7 +63,7 @@ ProgramChoices UnitChoices(CUnitSetDocBase& doc, const WORD* slotIds, const BYTE
 
 ProgramChoices BuildGUnitChoices(CGKavrelSetDoc& doc, CGControlUnit& unit) {
     return UnitChoices<CGControlUnit::kSlots>(
-        doc, unit.m_awSlotIds, unit.m_aaPrograms, [](int s) { return FormatSlotName(static_cast<UINT>(s), true); },
+        doc, unit.m_awSlotIds, unit.m_aaPrograms, [](int s) { return OwnSlotLabel(static_cast<UINT>(s)); },
         [](int s) { return static_cast<DWORD>(GetProgramTypeOfSlot(static_cast<UINT>(s))); });
 }
 
@@ -88,15 +99,6 @@ int FindChoice(const ProgramChoices& choices, int key) {
     return -1;
 }
 
-std::string FormatSlotName(UINT slot0, bool withNumber) {
-    const UINT wordId = slot0 < 30 ? IDS_LEVEL_ROOM_WORD : slot0 < 35 ? IDS_LEVEL_BOILER_WORD : IDS_LEVEL_SWITCH_WORD;
-    std::string word = Text(wordId);
-    // The device words begin with an ASCII capital.
-    if (!word.empty() && word[0] >= 'A' && word[0] <= 'Z') word[0] = static_cast<char>(word[0] + 32);
-    std::string out = Text(IDS_LEVEL_OWN) + " (" + Text(IDS_LEVEL_FOR) + word + ")";
-    if (withNumber) out += ": " + std::to_string(slot0 + 1);
-    return out;
-}
 
 int SlotToChoice(const WORD* slotIds, int slotCount, BYTE slot) {
     if (slot < 1 || slot > slotCount) return 0;

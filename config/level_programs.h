@@ -58,10 +58,6 @@ std::vector<int> ChoicesForDeviceType(const ProgramChoices& choices, BYTE device
 // Index of the entry with the key, -1 when none.
 int FindChoice(const ProgramChoices& choices, int key);
 
-// The label of a G unit's own program slot (0-based): "Vlastní (pro
-// místnost)", with the number ": n" (slot + 1) when asked.
-std::string FormatSlotName(UINT slot0, bool withNumber);
-
 // The device choice of a unit slot number s (1-based, 0 none): the slot's
 // common key, else -s.
 int SlotToChoice(const WORD* slotIds, int slotCount, BYTE slot);

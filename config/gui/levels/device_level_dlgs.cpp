@@ -14,8 +14,8 @@ CDeviceLevelsDlg::CDeviceLevelsDlg(wxWindow* parent, const char* layout, GDevice
     m_pDevices = dynamic_cast<wxCheckListBox*>(FindWindow(IDC_DEVICES));
     m_pProgram = dynamic_cast<wxChoice*>(FindWindow(IDC_PROGRAM));
     if (wxWindow* frame = FindWindow(IDC_PREVIEW)) m_pPreview = new CProgramPreview(frame);
-    if (auto* name = dynamic_cast<wxStaticText*>(FindWindow(IDC_UNIT))) name->SetLabel(FromUtf8(rows.unitName));
-    for (int d = 0; d < rows.deviceCount; ++d) m_pDevices->Append(FromUtf8(rows.deviceNames[d]));
+    if (auto* name = dynamic_cast<wxStaticText*>(FindWindow(IDC_UNIT))) name->SetLabel(ToWxString(rows.unitName));
+    for (int d = 0; d < rows.deviceCount; ++d) m_pDevices->Append(ToWxString(rows.deviceNames[d]));
     m_pDevices->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { OnRoomSelChange(); });
     m_pDevices->Bind(wxEVT_CHECKLISTBOX, [this](wxCommandEvent& e) { OnRoomCheckChange(e.GetInt()); });
     m_pProgram->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnProgramSelChange(); });
@@ -69,7 +69,7 @@ void CDeviceLevelsDlg::OnRoomSelChange() {
     if (type != m_nListedType) {
         m_pProgram->Clear();
         for (int e : ChoicesForDeviceType(m_rows.programs, type))
-            m_pProgram->Append(FromUtf8(m_rows.programs[e].name), reinterpret_cast<void*>(static_cast<std::intptr_t>(e)));
+            m_pProgram->Append(ToWxString(m_rows.programs[e].name), reinterpret_cast<void*>(static_cast<std::intptr_t>(e)));
         if (!m_pProgram->IsEmpty()) m_pProgram->SetSelection(0);
         m_nListedType = type;
         m_nShownProgram = -1;

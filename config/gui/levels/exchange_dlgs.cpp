@@ -44,7 +44,7 @@ CExchangeProgramDlg::CExchangeProgramDlg(wxWindow* parent, GExchangeLevels& leve
                   Load(m_nShownLevel);
               }),
       m_day(this) {
-    if (auto* name = dynamic_cast<wxStaticText*>(FindWindow(IDC_UNIT))) name->SetLabel(FromUtf8(levels.unitName));
+    if (auto* name = dynamic_cast<wxStaticText*>(FindWindow(IDC_UNIT))) name->SetLabel(ToWxString(levels.unitName));
     Bind(wxEVT_BUTTON,
          [this](wxCommandEvent&) {
              Save(m_nShownLevel);

@@ -15,7 +15,7 @@
 #include "units/draw_geometry.h"
 #include "units/gui/program_drawing.h"
 
-wxString FromUtf8(const std::string& s) { return wxString::FromUTF8(s.data(), s.size()); }
+wxString ToWxString(const std::string& s) { return wxString::FromUTF8(s.data(), s.size()); }
 
 wxDialog* WithLayout(wxDialog* dialog, wxWindow* parent, const char* layout) {
     LoadDialogLayout(dialog, parent, layout);
@@ -48,7 +48,7 @@ void CLevelNumber::SetLevel(int level) {
 
 void CLevelNumber::ShowPriority() {
     if (auto* s = dynamic_cast<wxStaticText*>(m_pDialog->FindWindow(IDC_PRIORITY)))
-        s->SetLabel(FromUtf8(LevelPriorityWord(m_nLevel - 1)));
+        s->SetLabel(ToWxString(LevelPriorityWord(m_nLevel - 1)));
 }
 
 void CLevelNumber::OnText() {
@@ -142,7 +142,7 @@ LevelTime ReadLevelTime(wxWindow* dialog, const LevelTimeControls& ids, const Le
 void FillUnitList(wxCheckListBox* list, const std::vector<GlobalUnitChoice>& units) {
     if (!list) return;
     for (const GlobalUnitChoice& u : units) {
-        const int item = list->Append(FromUtf8(u.name));
+        const int item = list->Append(ToWxString(u.name));
         list->Check(static_cast<unsigned>(item), u.checked);
     }
 }

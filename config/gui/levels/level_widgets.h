@@ -79,4 +79,4 @@ bool ReadPickerDate(wxWindow* dialog, int id, int* day, int* month, int* year);
 void FillUnitList(wxCheckListBox* list, const std::vector<GlobalUnitChoice>& units);
 void ReadUnitList(wxCheckListBox* list, std::vector<GlobalUnitChoice>* units);
 
-wxString FromUtf8(const std::string& s);
+wxString ToWxString(const std::string& s);

@@ -49,13 +49,13 @@ COverlayProgramDlg::COverlayProgramDlg(wxWindow* parent, OlderOverlayLevels& lev
         m_apRoom[k] = dynamic_cast<wxChoice*>(FindWindow(IDC_FIRST_ROOM + k));
         m_apProgram[k] = dynamic_cast<wxChoice*>(FindWindow(IDC_FIRST_PROGRAM + k));
         for (std::size_t e = 0; e < levels.programs.size(); ++e)
-            m_apProgram[k]->Append(FromUtf8(levels.programs[e].name), EntryData(static_cast<int>(e)));
+            m_apProgram[k]->Append(ToWxString(levels.programs[e].name), EntryData(static_cast<int>(e)));
         if (!SelectByKey(m_apProgram[k], levels.programs, levels.slot[0][k]) && !m_apProgram[k]->IsEmpty())
             m_apProgram[k]->SetSelection(0);
-        m_apRoom[k]->Append(FromUtf8(std::string(res::LoadString(k == 0 ? IDS_LEVEL_ALL_ROOMS : IDS_LEVEL_NO_ROOM))),
+        m_apRoom[k]->Append(ToWxString(std::string(res::LoadString(k == 0 ? IDS_LEVEL_ALL_ROOMS : IDS_LEVEL_NO_ROOM))),
                             EntryData(0));
         for (std::size_t r = 0; r < levels.roomNames.size(); ++r)
-            m_apRoom[k]->Append(FromUtf8(levels.roomNames[r]), EntryData(static_cast<int>(r) + 1));
+            m_apRoom[k]->Append(ToWxString(levels.roomNames[r]), EntryData(static_cast<int>(r) + 1));
         if (!SelectByData(m_apRoom[k], levels.room[0][k])) m_apRoom[k]->SetSelection(0);
         m_apRoom[k]->Bind(wxEVT_CHOICE, [this, k](wxCommandEvent&) {
             Edited();
@@ -70,7 +70,7 @@ COverlayProgramDlg::COverlayProgramDlg(wxWindow* parent, OlderOverlayLevels& lev
             e.Skip();
         });
     }
-    if (auto* name = dynamic_cast<wxStaticText*>(FindWindow(IDC_UNIT))) name->SetLabel(FromUtf8(levels.unitName));
+    if (auto* name = dynamic_cast<wxStaticText*>(FindWindow(IDC_UNIT))) name->SetLabel(ToWxString(levels.unitName));
     for (int h = 0; h < 24; ++h) SetDlgItemReadOnly(this, IDC_FIRST_HOUR + h, TRUE);
     if (wxWindow* frame = FindWindow(IDC_GRAPH)) {
         m_pGraph = new CProgramPreview(frame);
@@ -160,7 +160,7 @@ CGlobalOverlayDlg::CGlobalOverlayDlg(wxWindow* parent, GlobalOverlayLevel& level
     if (wxWindow* frame = FindWindow(IDC_PREVIEW)) m_pPreview = new CProgramPreview(frame);
     FillUnitList(m_pUnits, level.units);
     for (std::size_t e = 0; e < level.programs.size(); ++e)
-        m_pProgram->Append(FromUtf8(level.programs[e].name), EntryData(static_cast<int>(e)));
+        m_pProgram->Append(ToWxString(level.programs[e].name), EntryData(static_cast<int>(e)));
     if (!SelectByKey(m_pProgram, level.programs, level.chosenKey) && !m_pProgram->IsEmpty())
         m_pProgram->SetSelection(0);
     m_pProgram->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnProgramSelChange(); });
