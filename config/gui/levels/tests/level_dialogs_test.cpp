@@ -187,6 +187,28 @@ TEST_F(LevelDialogs, TheLevelNumberWrapsWhenTypedOrSpun) {
     EXPECT_EQ(script.StepsRun(), 1u);
 }
 
+TEST_F(LevelDialogs, EditsOfALevelStayWithItWhenAnotherLevelIsShown) {
+    ModalScript script({[&](wxDialog& d) {
+        TypeText(d, 1031, "2");
+        ClickRow(d, 1128, 0, true);
+        ClickCheckBox(d, 1051);
+        TypeText(d, 1038, "21");
+        TypeText(d, 1031, "3");
+        EXPECT_FALSE(Checked(d, 1051));
+        EXPECT_FALSE(dynamic_cast<wxCheckListBox*>(d.FindWindow(1128))->IsChecked(0));
+        TypeText(d, 1031, "2");
+        EXPECT_TRUE(Checked(d, 1051));
+        EXPECT_TRUE(dynamic_cast<wxCheckListBox*>(d.FindWindow(1128))->IsChecked(0));
+        EXPECT_EQ(Value(d, 1038), "21");
+        ClickButton(d, wxID_OK);
+    }});
+    ASSERT_TRUE(RunOverlayLevels(owner, g, 0, 0));
+    EXPECT_EQ(gUnit->m_nOverlayFlags, 0x02);
+    EXPECT_EQ(gUnit->m_aOverlayEnd[1].hour, 21);
+    EXPECT_NE(gUnit->m_aaOverlaySlots[1][0], 0);
+    EXPECT_EQ(gUnit->m_aaOverlaySlots[2][0], 0);
+}
+
 TEST_F(LevelDialogs, ABoilerRowListsOnlyBoilerProgramsAndATickedRowTakesTheShownOne) {
     ModalScript script({[&](wxDialog& d) {
         // Nothing is listed before a device is chosen.
