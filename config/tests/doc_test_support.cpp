@@ -91,6 +91,12 @@ std::vector<RecordingSink::Event> RecordingSink::Events() {
     std::lock_guard lock(mutex_);
     return events_;
 }
+std::vector<std::pair<WORD, WORD>> RecordingSink::CodesAndParams() {
+    std::lock_guard lock(mutex_);
+    std::vector<std::pair<WORD, WORD>> out;
+    for (const Event& e : events_) out.emplace_back(e.code, e.param);
+    return out;
+}
 std::vector<RecordingSink::Record> RecordingSink::Records() {
     std::lock_guard lock(mutex_);
     return records_;

@@ -71,6 +71,8 @@ public:
                             UINT count) override;
 
     std::vector<Event> Events();
+    // The code and parameter of every event, in order.
+    std::vector<std::pair<WORD, WORD>> CodesAndParams();
     std::vector<Record> Records();
     std::vector<Record> RecordsOfKind(BYTE kind);
     void Clear();
