@@ -1,6 +1,8 @@
-// Writing 40 program blocks to a simulated unit that answers at once at
-// 115200 baud and reading them back, against what the frames on the wire
-// and the configured wait before sending add up to. Prints that ratio.
+// Writing 40 program blocks to a simulated unit at 115200 baud and reading
+// them back, against what every exchange of the timed interval needs at the
+// least: its request and its answer on the wire (the simulated unit paces
+// both directions at the line rate) and the configured wait before sending
+// behind each answer. Prints that ratio, which a correct link keeps above 1.
 // Run it from the build folder: build/bench/mzrl_link_bench
 #include <benchmark/benchmark.h>
 
@@ -32,12 +34,25 @@ private:
     CGControlUnit* unit_;
 };
 
-// Bytes of the unit's answer to a request.
+// Bytes of the unit's answer to a request (tests and message polls: a
+// status or message byte).
 std::size_t AnswerBytes(const testsupport::SimRequest& r) {
     switch (r.code) {
         case MZRL_CMD_READ: return MZRL_FRAME_OVERHEAD + 3 + r.count;
         case MZRL_CMD_WRITE: return MZRL_FRAME_OVERHEAD + 2;
         default: return MZRL_FRAME_OVERHEAD + 1;
+    }
+}
+
+// Waits until the link has sent nothing for a while: the round's message
+// poll is over and the link idles until it is woken.
+void WaitForQuietBus(const testsupport::CSimMzrlBus& bus) {
+    std::size_t seen = bus.AllRequests().size();
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        const std::size_t now = bus.AllRequests().size();
+        if (now == seen) return;
+        seen = now;
     }
 }
 
@@ -71,11 +86,10 @@ void BM_WriteAndReadFortyPrograms(benchmark::State& state) {
         return;
     }
     // The first round (test, message poll) before measuring.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    WaitForQuietBus(bus);
 
-    double measured = 0, ideal = 0, paced = 0;
+    double measured = 0, reference = 0;
     for (auto _ : state) {
-        sim.ClearRequests();
         const auto start = std::chrono::steady_clock::now();
         for (int slot = 0; slot < CGControlUnit::kSlots; ++slot)
             unit.MarkBlock(unit.m_aaPrograms[slot], BLOCK_WRITE | BLOCK_READ, TRUE, TRUE);
@@ -85,21 +99,22 @@ void BM_WriteAndReadFortyPrograms(benchmark::State& state) {
         const auto end = std::chrono::steady_clock::now();
         measured += std::chrono::duration<double>(end - start).count();
 
-        std::size_t bytes = 0, answerBytes = 0, frames = 0;
+        // Every exchange whose request arrived in the interval; the first
+        // one follows an idle link and has no wait before it.
+        std::size_t frames = 0;
         for (const auto& r : sim.Requests()) {
-            if (r.code != MZRL_CMD_WRITE && r.code != MZRL_CMD_READ) continue;
-            bytes += MZRL_FRAME_OVERHEAD + r.payload.size() + AnswerBytes(r);
-            answerBytes += AnswerBytes(r);
+            if (r.arrived < start || r.arrived > end) continue;
+            const std::size_t bytes = MZRL_FRAME_OVERHEAD + r.payload.size() + AnswerBytes(r);
+            reference += bytes * 10.0 / kBaud + (frames ? kWaitBeforeSending / 1000.0 : 0);
             ++frames;
         }
-        ideal += bytes * 10.0 / kBaud + frames * kWaitBeforeSending / 1000.0;
-        paced += answerBytes * 10.0 / kBaud + frames * kWaitBeforeSending / 1000.0;
+        state.PauseTiming();
+        WaitForQuietBus(bus);
+        sim.ClearRequests();
+        state.ResumeTiming();
     }
     link.Close();
-    state.counters["ratio"] = ideal > 0 ? measured / ideal : 0;
-    // A pty passes the link's own bytes at once; against the answers and
-    // waits alone (what is really paced here) the ratio is this.
-    state.counters["ratio_paced_part"] = paced > 0 ? measured / paced : 0;
+    state.counters["ratio"] = reference > 0 ? measured / reference : 0;
 }
 
 BENCHMARK(BM_WriteAndReadFortyPrograms)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();

@@ -3,6 +3,7 @@
 // master side.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -24,7 +25,8 @@ public:
     // time-out, -1 when the port side is gone.
     int Read(BYTE* buffer, std::size_t size, int timeoutMs);
     // Writes all bytes. With a baud rate, the bytes are paced at the line
-    // rate (10 bit times per byte), as a real line delivers them.
+    // rate (10 bit times per byte), as a real line delivers them: a byte is
+    // handed over once its stop bit is through, and the call returns then.
     bool Write(const BYTE* data, std::size_t size, DWORD paceBaud = 0);
 
 private:
@@ -32,5 +34,31 @@ private:
     int slave_ = -1;  // kept open so that the master never sees a hang-up
     std::string slavePath_;
 };
+
+// The far end's view of bytes that the program wrote into the pty: the
+// pty hands them over at once, but on a line each byte is there only 10 bit
+// times after the one before it. A simulated peer asks when the bytes it has
+// just read would have arrived and takes them as arriving only then.
+class CLineArrival {
+public:
+    using Clock = std::chrono::steady_clock;
+    explicit CLineArrival(DWORD baud) : baud_(baud) {}
+    DWORD Baud() const { return baud_; }
+    // Bytes read now: when the last of them is through (now without a rate).
+    Clock::time_point Arrive(std::size_t bytes);
+    // Waits until that time.
+    static void WaitUntil(Clock::time_point when);
+
+private:
+    DWORD baud_;
+    Clock::time_point lineFree_{};
+};
+
+// Asks for sleeps that end on time: a simulated line's byte times are a
+// tenth of a millisecond and the default timer slack is half of that.
+void UsePreciseSleeps();
+
+// The time `bytes` take on a line at `baud` (10 bit times each).
+std::chrono::nanoseconds LineTime(std::size_t bytes, DWORD baud);
 
 }  // namespace testsupport

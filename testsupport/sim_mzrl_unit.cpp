@@ -216,6 +216,8 @@ void CSimMzrlBus::Run() {
     std::size_t offset = 0;
     DWORD verdict = MZRL_RX_NONE;
     BusSink sink;
+    CLineArrival line(paceBaud_);
+    UsePreciseSleeps();
     sink.onFrame = [&](const MzrlRxFrame& f) {
         HandleFrame(static_cast<BYTE>(f.dst), static_cast<BYTE>(f.src), static_cast<BYTE>(f.code), f.payload,
                     f.payloadLength, verdict == MZRL_RX_GOOD);
@@ -236,6 +238,8 @@ void CSimMzrlBus::Run() {
             continue;
         }
         if (n == 0) continue;
+        // With a line rate the request is there only when its bytes would be.
+        CLineArrival::WaitUntil(line.Arrive(static_cast<std::size_t>(n)));
         verdict = MZRL_RX_NONE;
         parser.Feed(buffer.data(), offset, static_cast<std::size_t>(n), false, &verdict, sink);
         offset = parser.InFrame() ? offset + static_cast<std::size_t>(n) : 0;

@@ -94,7 +94,9 @@ private:
 
 class CSimMzrlBus {
 public:
-    // paceBaud: answers are released at that line rate (0: at once).
+    // paceBaud: both directions at that line rate (0: at once): a request is
+    // taken as arriving when its bytes would have, and an answer's bytes are
+    // released as they would come off the line.
     explicit CSimMzrlBus(DWORD paceBaud = 0);
     ~CSimMzrlBus();
     CSimMzrlBus(const CSimMzrlBus&) = delete;
