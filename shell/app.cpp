@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "archive/data_archiver.h"
 #include "config/gui/set_document.h"
@@ -178,6 +180,12 @@ bool CZolvantaApp::OnInit() {
 
     m_pMainFrame->Maximize();
     m_pMainFrame->Show();
+    // The start-up measurement (tools/startup_bench.sh) ends the run as soon
+    // as the shown window's first events are through; nothing is saved.
+    if (std::getenv("ZOLVANTA_END_WHEN_SHOWN")) CallAfter([] {
+            std::fflush(nullptr);
+            std::_Exit(0);
+        });
     m_tick.Start(250);
     m_bStarted = true;
     m_net.Start();
