@@ -56,13 +56,7 @@ std::size_t ReplyChars(const std::vector<testsupport::SimAsciiFrame>& frames, st
 
 // Waits until the link has sent nothing for a while.
 void WaitQuiet(const testsupport::CSimAsciiBus& bus) {
-    std::size_t seen = bus.Frames().size();
-    for (;;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        const std::size_t now = bus.Frames().size();
-        if (now == seen) return;
-        seen = now;
-    }
+    testsupport::WaitUntilSteady([&] { return bus.Frames().size(); }, std::chrono::milliseconds(50));
 }
 
 void BM_WriteAndReadFourPrograms(benchmark::State& state) {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "links/g_unit_link.h"
+#include "testsupport/pty_peer.h"
 #include "testsupport/sim_mzrl_unit.h"
 
 namespace {
@@ -47,13 +48,7 @@ std::size_t AnswerBytes(const testsupport::SimRequest& r) {
 // Waits until the link has sent nothing for a while: the round's message
 // poll is over and the link idles until it is woken.
 void WaitForQuietBus(const testsupport::CSimMzrlBus& bus) {
-    std::size_t seen = bus.AllRequests().size();
-    for (;;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        const std::size_t now = bus.AllRequests().size();
-        if (now == seen) return;
-        seen = now;
-    }
+    testsupport::WaitUntilSteady([&] { return bus.AllRequests().size(); }, std::chrono::milliseconds(30));
 }
 
 void BM_WriteAndReadFortyPrograms(benchmark::State& state) {

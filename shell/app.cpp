@@ -38,9 +38,22 @@ bool g_bClientMode = false;
 
 namespace {
 // Set by SIGTERM, SIGINT and SIGHUP: the program then ends in order.
-volatile sig_atomic_t g_bEndRequested = 0;
-void RequestEnd(int) { g_bEndRequested = 1; }
+bool g_bEndRequested = false;
+// The rescan runs once the Data folder has been quiet for more than a second.
+constexpr int kQuietSecondMs = 1010;
 }  // namespace
+
+// The folder watch has news: the Data folder is looked at at once.
+class CZolvantaApp::DataWatchHandler : public wxEventLoopSourceHandler {
+public:
+    explicit DataWatchHandler(CZolvantaApp& app) : app_(app) {}
+    void OnReadWaiting() override { app_.CheckDataFolder(); }
+    void OnWriteWaiting() override {}
+    void OnExceptionWaiting() override {}
+
+private:
+    CZolvantaApp& app_;
+};
 
 // The registered formats that mark drags between the lists; they carry no data.
 wxDataFormat g_cfGroup;
@@ -96,7 +109,10 @@ std::string RecentConfigPath() {
 
 }  // namespace
 
-CZolvantaApp::CZolvantaApp() : m_tick(this) { Bind(wxEVT_TIMER, &CZolvantaApp::OnTick, this, m_tick.GetId()); }
+CZolvantaApp::CZolvantaApp() : m_quietTimer(this) {
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { CheckDataFolder(); }, m_quietTimer.GetId());
+    Bind(wxEVT_IDLE, &CZolvantaApp::OnIdleEvent, this);
+}
 
 CZolvantaApp::~CZolvantaApp() = default;
 
@@ -126,12 +142,9 @@ bool CZolvantaApp::EnsureSingleInstance() {
 
 bool CZolvantaApp::OnInit() {
     if (!EnsureSingleInstance()) return false;
-    // From here on a termination request ends the program in order, at the
-    // first tick once the main window is up.
-    struct sigaction end{};
-    end.sa_handler = RequestEnd;
-    sigemptyset(&end.sa_mask);
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &end, nullptr);
+    // From here on a termination request ends the program in order, from
+    // the main loop once the main window is up.
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) SetSignalHandler(sig, &CZolvantaApp::OnEndSignal);
     platform::SetUpProcessLocale();
 
     CZolvantaCommandLineInfo info;
@@ -175,6 +188,11 @@ bool CZolvantaApp::OnInit() {
     g_cfGroup = wxDataFormat("KAVREL_GROUP");
 
     m_dataFolder.Start(DataFolder(), g_bClientMode);
+    if (m_dataFolder.WatchFd() >= 0) {
+        m_pWatchHandler = std::make_unique<DataWatchHandler>(*this);
+        m_pWatchSource =
+            wxEventLoopBase::AddSourceForFD(m_dataFolder.WatchFd(), m_pWatchHandler.get(), wxEVENT_SOURCE_INPUT);
+    }
 
     ReopenLastConfiguration(info);
 
@@ -186,8 +204,8 @@ bool CZolvantaApp::OnInit() {
             std::fflush(nullptr);
             std::_Exit(0);
         });
-    m_tick.Start(250);
     m_bStarted = true;
+    if (g_bEndRequested) CallAfter([this] { EndIfRequested(); });
     m_net.Start();
     return true;
 }
@@ -206,7 +224,7 @@ void CZolvantaApp::ReopenLastConfiguration(const CZolvantaCommandLineInfo& info)
 }
 
 int CZolvantaApp::OnExit() {
-    m_tick.Stop();
+    m_quietTimer.Stop();
     m_net.Stop();
     if (m_bStarted) {
         // Documents still open save a pending change before they go.
@@ -218,6 +236,8 @@ int CZolvantaApp::OnExit() {
             m_pConfig->Flush();
         }
     }
+    delete m_pWatchSource;
+    m_pWatchSource = nullptr;
     m_dataFolder.Stop();
     m_instanceChannel.Stop();
     delete m_pDocManager;
@@ -327,6 +347,8 @@ void CZolvantaApp::CheckDataFolder() {
         BroadcastReload();
         m_net.NotifyFileListsChanged();
     }
+    // Each change pushes the rescan a quiet second further.
+    if (m_dataFolder.RescanPending()) m_quietTimer.StartOnce(kQuietSecondMs);
 }
 
 void CZolvantaApp::BroadcastReload() {
@@ -357,13 +379,19 @@ void CZolvantaApp::IdlePass() {
             set->DoPendingAutoSave();
 }
 
-void CZolvantaApp::OnTick(wxTimerEvent&) {
-    if (g_bEndRequested && m_pMainFrame) {
-        g_bEndRequested = 0;
-        m_pMainFrame->Close();
-        return;
-    }
-    CheckDataFolder();
+void CZolvantaApp::OnEndSignal(int) {
+    g_bEndRequested = true;
+    wxGetApp().EndIfRequested();
+}
+
+void CZolvantaApp::EndIfRequested() {
+    if (!g_bEndRequested || !m_bStarted || !m_pMainFrame) return;
+    g_bEndRequested = false;
+    m_pMainFrame->Close();
+}
+
+void CZolvantaApp::OnIdleEvent(wxIdleEvent& event) {
+    event.Skip();
     const DWORD now = platform::GetTickCount();
     if (now - m_dwLastIdleTick > 1000) {
         m_dwLastIdleTick = now;

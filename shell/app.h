@@ -7,6 +7,8 @@
 #include <wx/app.h>
 #include <wx/docview.h>
 #include <wx/snglinst.h>
+#include <wx/evtloop.h>
+#include <wx/evtloopsrc.h>
 #include <wx/timer.h>
 
 #include <memory>
@@ -80,7 +82,13 @@ public:
 private:
     bool EnsureSingleInstance();
     void ReopenLastConfiguration(const CZolvantaCommandLineInfo& info);
-    void OnTick(wxTimerEvent& event);
+    class DataWatchHandler;
+    // The once-a-second pass rides on the idle passes that the main frame's
+    // one-second timers bring.
+    void OnIdleEvent(wxIdleEvent& event);
+    // SIGTERM, SIGINT, SIGHUP: the program ends in order once it is up.
+    static void OnEndSignal(int signal);
+    void EndIfRequested();
 
     std::unique_ptr<wxSingleInstanceChecker> m_pInstanceChecker;
     platform::InstanceChannel m_instanceChannel;
@@ -88,7 +96,11 @@ private:
     std::unique_ptr<wxFileConfig> m_pConfig;
     CMainFrame* m_pMainFrame = nullptr;
     CDataFolderMonitor m_dataFolder;
-    wxTimer m_tick;
+    // The folder watch wakes the loop; the rescan waits for this timer, which
+    // every change starts again, to end the quiet second.
+    std::unique_ptr<DataWatchHandler> m_pWatchHandler;
+    wxEventLoopSource* m_pWatchSource = nullptr;
+    wxTimer m_quietTimer;
     unsigned m_dwLastIdleTick = 0;
     bool m_bStarted = false;
     Settings m_settings;

@@ -45,6 +45,16 @@ std::chrono::nanoseconds LineTime(std::size_t bytes, DWORD baud) {
     return std::chrono::nanoseconds(static_cast<long long>(bytes * 10.0e9 / baud));
 }
 
+void WaitUntilSteady(const std::function<std::size_t()>& count, std::chrono::milliseconds quiet) {
+    std::size_t seen = count();
+    for (;;) {
+        std::this_thread::sleep_for(quiet);
+        const std::size_t now = count();
+        if (now == seen) return;
+        seen = now;
+    }
+}
+
 void UsePreciseSleeps() { prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL); }
 
 CLineArrival::Clock::time_point CLineArrival::Arrive(std::size_t bytes) {

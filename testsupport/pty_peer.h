@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "platform/win_types.h"
@@ -57,6 +58,10 @@ private:
 // Asks for sleeps that end on time: a simulated line's byte times are a
 // tenth of a millisecond and the default timer slack is half of that.
 void UsePreciseSleeps();
+
+// Waits until count() stays the same for `quiet`: a simulated bus on which
+// the link has stopped sending.
+void WaitUntilSteady(const std::function<std::size_t()>& count, std::chrono::milliseconds quiet);
 
 // The time `bytes` take on a line at `baud` (10 bit times each).
 std::chrono::nanoseconds LineTime(std::size_t bytes, DWORD baud);

@@ -25,16 +25,23 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# usage PID: "<run time in ns> <context switches>" summed over its threads.
-usage() {
-    local ns=0 sw=0 t v n
+# sample PID: one line per thread, "<tid> <run time in ns> <context switches>".
+sample() {
+    local t v n
     for t in /proc/"$1"/task/*; do
-        read -r v _ < "$t/schedstat" || continue
-        ns=$((ns + v))
-        n=$(awk '/^(voluntary|nonvoluntary)_ctxt_switches/ { s += $2 } END { print s + 0 }' "$t/status")
-        sw=$((sw + n))
+        read -r v _ < "$t/schedstat" 2>/dev/null || continue
+        n=$(awk '/^(voluntary|nonvoluntary)_ctxt_switches/ { s += $2 } END { print s + 0 }' "$t/status" 2>/dev/null)
+        echo "${t##*/} $v ${n:-0}"
     done
-    echo "$ns $sw"
+}
+
+# delta BEFORE AFTER: "<ns> <switches>" that the threads present at both
+# samples used in between (a thread that ends in between takes its count
+# along, which would make the sum go back).
+delta() {
+    awk 'NR == FNR { ns[$1] = $2; sw[$1] = $3; next }
+         ($1 in ns) { dns += $2 - ns[$1]; dsw += $3 - sw[$1] }
+         END { printf "%d %d\n", dns, dsw }' <(echo "$1") <(echo "$2")
 }
 
 pcpu=() bcpu=() pwake=() bwake=()
@@ -45,18 +52,21 @@ for round in $(seq "$rounds"); do
     bpid=$!
     pids=("$ppid" "$bpid")
     sleep "$settle"
-    read -r pns0 psw0 <<< "$(usage "$ppid")"
-    read -r bns0 bsw0 <<< "$(usage "$bpid")"
+    p0=$(sample "$ppid")
+    b0=$(sample "$bpid")
     sleep "$seconds"
-    read -r pns1 psw1 <<< "$(usage "$ppid")"
-    read -r bns1 bsw1 <<< "$(usage "$bpid")"
+    read -r pns psw <<< "$(delta "$p0" "$(sample "$ppid")")"
+    read -r bns bsw <<< "$(delta "$b0" "$(sample "$bpid")")"
+    if [ -n "${IDLE_THREADS:-}" ]; then
+        for t in /proc/"$ppid"/task/*; do echo "  $(cat "$t/comm"): $(grep ctxt "$t/status" | tr '\n' ' ')"; done
+    fi
     kill "$ppid" "$bpid" 2>/dev/null || true
     wait "$ppid" "$bpid" 2>/dev/null || true
     pids=()
-    pc=$(awk -v a="$pns0" -v b="$pns1" -v s="$seconds" 'BEGIN { printf "%.4f", (b - a) / (s * 1e7) }')
-    bc=$(awk -v a="$bns0" -v b="$bns1" -v s="$seconds" 'BEGIN { printf "%.4f", (b - a) / (s * 1e7) }')
-    pw=$(awk -v a="$psw0" -v b="$psw1" -v s="$seconds" 'BEGIN { printf "%.2f", (b - a) / s }')
-    bw=$(awk -v a="$bsw0" -v b="$bsw1" -v s="$seconds" 'BEGIN { printf "%.2f", (b - a) / s }')
+    pc=$(awk -v d="$pns" -v s="$seconds" 'BEGIN { printf "%.4f", d / (s * 1e7) }')
+    bc=$(awk -v d="$bns" -v s="$seconds" 'BEGIN { printf "%.4f", d / (s * 1e7) }')
+    pw=$(awk -v d="$psw" -v s="$seconds" 'BEGIN { printf "%.2f", d / s }')
+    bw=$(awk -v d="$bsw" -v s="$seconds" 'BEGIN { printf "%.2f", d / s }')
     printf 'round %d: program %s %% of a core, %s wake-ups/s; bare frame %s %%, %s wake-ups/s\n' \
         "$round" "$pc" "$pw" "$bc" "$bw"
     pcpu+=("$pc") bcpu+=("$bc") pwake+=("$pw") bwake+=("$bw")

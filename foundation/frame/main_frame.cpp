@@ -145,6 +145,10 @@ bool CMainFrame::Create(const wxString& title, const wxPoint& pos, const wxSize&
     // 3. The toolbar with the buttons of no window.
     wxToolBar* toolBar = CreateToolBar(wxTB_FLAT | wxTB_HORIZONTAL | wxTB_NODIVIDER);
     if (!toolBar) return false;
+    // Update-UI events go only to the bars that show their commands (and to
+    // menus as they open), not to every window at every idle pass.
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
+    toolBar->SetExtraStyle(toolBar->GetExtraStyle() | wxWS_EX_PROCESS_UI_UPDATES);
     toolBar->SetToolBitmapSize(wxSize(16, 15));
     LoadToolBar(Bars().buttons);
 
@@ -391,7 +395,12 @@ LRESULT CMainFrame::OnSetToolBar(WPARAM nToolBarId, LPARAM) {
 int CMainFrame::MeasurePaneText(const wxString& text) const {
     const wxStatusBar* bar = GetStatusBar();
     if (!bar || text.empty()) return 0;
-    return bar->GetTextExtent(text).x;
+    if (auto it = m_textWidths.find(text); it != m_textWidths.end()) return it->second;
+    // The clock panes bring a new text every second.
+    if (m_textWidths.size() > 256) m_textWidths.clear();
+    const int width = bar->GetTextExtent(text).x;
+    m_textWidths.emplace(text, width);
+    return width;
 }
 
 bool CMainFrame::SetIndicatorSet(const int* ids, int count) {
@@ -500,6 +509,7 @@ void CMainFrame::RecalcStatusPanes() {
     // count with their text widths also while they are hidden, so that the
     // decision does not swing back and forth at one frame width.
     const int clientWidth = bar->GetClientSize().x;
+    m_nLaidOutBarWidth = clientWidth;
     int used = 4 * edge * n + scroll;
     for (int i = 1; i < n; ++i) used += m_panes[i].noBorder ? MeasurePaneText(m_panes[i].text) : m_panes[i].width;
     int remaining = clientWidth - used;
@@ -557,7 +567,12 @@ void CMainFrame::UpdateStatusPanes() {
         ProcessWindowEvent(event);
         if (i >= m_panes.size() || m_panes[i].id != id) break;  // a handler changed the set
         Pane& pane = m_panes[i];
-        if (event.GetSetText()) pane.text = event.GetText();
+        if (event.GetSetText() && pane.text != event.GetText()) {
+            // The layout depends on the texts' widths only: a clock that
+            // ticks on within the same width changes nothing there.
+            if (MeasurePaneText(pane.text) != MeasurePaneText(event.GetText())) m_bPaneTextChanged = true;
+            pane.text = event.GetText();
+        }
         if (event.GetSetEnabled()) pane.enabled = event.GetEnabled();
         ShowPaneText(static_cast<int>(i));
     }
@@ -592,7 +607,13 @@ void CMainFrame::OnUpdateTime(wxUpdateUIEvent& event) {
 
 void CMainFrame::IdleUpdate() {
     UpdateStatusPanes();
-    RecalcStatusPanes();
+    // The widths follow the texts and the bar's width, which reaches its new
+    // value only after the frame's own size event.
+    const wxStatusBar* bar = GetStatusBar();
+    if (m_bPaneTextChanged || (bar && bar->GetClientSize().x != m_nLaidOutBarWidth)) {
+        m_bPaneTextChanged = false;
+        RecalcStatusPanes();
+    }
     if (!GetActiveChild() && m_nToolBarId != IDR_MAINFRAME) OnSetToolBar(IDR_MAINFRAME, 0);
     if (m_pClient && m_pClient->GetTabBar()) m_pClient->GetTabBar()->SyncTabs(true);
 }
@@ -603,10 +624,12 @@ void CMainFrame::OnIdle(wxIdleEvent& event) {
 }
 
 void CMainFrame::OnTimer(wxTimerEvent& event) {
-    // The ticks only have to bring an idle pass.
-    if (event.GetId() == WxId(ID_INDICATOR_DATE) || event.GetId() == WxId(ID_INDICATOR_TIME))
+    // The ticks only have to bring an idle pass; one a second is enough for
+    // both clock panes, so the date pane's tick, which comes with the time
+    // pane's, brings none of its own.
+    if (event.GetId() == WxId(ID_INDICATOR_TIME))
         wxWakeUpIdle();
-    else
+    else if (event.GetId() != WxId(ID_INDICATOR_DATE))
         event.Skip();
 }
 
@@ -625,6 +648,7 @@ void CMainFrame::RecalcLayout() {
 }
 
 void CMainFrame::OnSysColourChanged(wxSysColourChangedEvent& event) {
+    m_textWidths.clear();  // the theme may bring another font
     LoadDib(m_strBackgroundFile.c_str(), &g_dibBackground);
     Refresh();
     event.Skip();

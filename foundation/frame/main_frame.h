@@ -10,6 +10,7 @@
 #include <wx/timer.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -158,6 +159,13 @@ private:
     std::vector<Pane> m_panes;
     int m_nStretchWidth = 0;
     bool m_bStretchSqueezed = false;
+    // Widths of the texts measured so far in the status bar's font: the
+    // panes are laid out again every second, mostly with the same texts.
+    mutable std::map<wxString, int> m_textWidths;
+    // A pane's text changed since the widths were last laid out.
+    bool m_bPaneTextChanged = false;
+    // The status bar's width when the panes were last laid out.
+    int m_nLaidOutBarWidth = -1;
     wxTimer m_timerDate;
     wxTimer m_timerTime;
     wxMenuBar* m_pMainMenu = nullptr;
