@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/thread.h"
 #include "links/ascii_link.h"
 #include "links/ascii_unit_link.h"
 #include "testsupport/pty_peer.h"
@@ -86,6 +87,10 @@ void BM_WriteAndReadFourPrograms(benchmark::State& state) {
     while (unit.HasPendingWrite() || unit.HasPendingRead()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     WaitQuiet(bus);
 
+    // The thread that watches the unit for the end takes the unit's lock
+    // every tenth of a millisecond: held by a thread that the machine's load
+    // puts aside, it would hold up the link, which runs time-critical.
+    platform::SetCurrentThreadPriority(platform::ThreadPriority::TimeCritical);
     double measured = 0, reference = 0;
     for (auto _ : state) {
         const std::size_t before = bus.Frames().size();

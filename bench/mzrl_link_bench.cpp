@@ -10,6 +10,7 @@
 #include <memory>
 #include <thread>
 
+#include "platform/thread.h"
 #include "links/g_unit_link.h"
 #include "testsupport/pty_peer.h"
 #include "testsupport/sim_mzrl_unit.h"
@@ -83,6 +84,10 @@ void BM_WriteAndReadFortyPrograms(benchmark::State& state) {
     // The first round (test, message poll) before measuring.
     WaitForQuietBus(bus);
 
+    // The thread that watches the unit for the end takes the unit's lock
+    // every tenth of a millisecond: held by a thread that the machine's load
+    // puts aside, it would hold up the link, which runs time-critical.
+    platform::SetCurrentThreadPriority(platform::ThreadPriority::TimeCritical);
     double measured = 0, reference = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();

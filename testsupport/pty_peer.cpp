@@ -1,12 +1,13 @@
 #include "testsupport/pty_peer.h"
 
+#include "platform/thread.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <sys/prctl.h>
 #include <stdexcept>
 #include <termios.h>
 #include <thread>
@@ -55,7 +56,7 @@ void WaitUntilSteady(const std::function<std::size_t()>& count, std::chrono::mil
     }
 }
 
-void UsePreciseSleeps() { prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL); }
+void KeepLineTime() { platform::SetCurrentThreadPriority(platform::ThreadPriority::TimeCritical); }
 
 CLineArrival::Clock::time_point CLineArrival::Arrive(std::size_t bytes) {
     const auto now = Clock::now();

@@ -55,9 +55,11 @@ private:
     Clock::time_point lineFree_{};
 };
 
-// Asks for sleeps that end on time: a simulated line's byte times are a
-// tenth of a millisecond and the default timer slack is half of that.
-void UsePreciseSleeps();
+// A simulated line keeps its time as the link's own thread does: at the
+// link thread's priority, with sleeps that end on time (a byte is a tenth of
+// a millisecond; the default timer slack is half of that). Its lags would
+// otherwise count against the link.
+void KeepLineTime();
 
 // Waits until count() stays the same for `quiet`: a simulated bus on which
 // the link has stopped sending.

@@ -112,7 +112,7 @@ void CSimAsciiBus::Run() {
     std::string pending;
     BYTE buffer[256];
     CLineArrival line(paceBaud_);
-    UsePreciseSleeps();
+    KeepLineTime();
     while (!stop_) {
         const int n = pty_.Read(buffer, sizeof buffer, 20);
         if (n <= 0) continue;

@@ -217,7 +217,7 @@ void CSimMzrlBus::Run() {
     DWORD verdict = MZRL_RX_NONE;
     BusSink sink;
     CLineArrival line(paceBaud_);
-    UsePreciseSleeps();
+    KeepLineTime();
     sink.onFrame = [&](const MzrlRxFrame& f) {
         HandleFrame(static_cast<BYTE>(f.dst), static_cast<BYTE>(f.src), static_cast<BYTE>(f.code), f.payload,
                     f.payloadLength, verdict == MZRL_RX_GOOD);
