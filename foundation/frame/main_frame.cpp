@@ -155,6 +155,7 @@ bool CMainFrame::Create(const wxString& title, const wxPoint& pos, const wxSize&
     // 4. The status bar with the set of no window; pane 0 shows the prompts.
     if (!CreateStatusBar(1, wxSTB_SIZEGRIP | wxSTB_SHOW_TIPS | wxFULL_REPAINT_ON_RESIZE)) return false;
     SetStatusBarPane(0);
+    TakeStatusBarLook();
     SetIndicatorSet(Bars().indicators.data(), static_cast<int>(Bars().indicators.size()));
 
     // 5. The one-second timers keep the date and time panes and the idle
@@ -647,8 +648,22 @@ void CMainFrame::RecalcLayout() {
     m_bInLayout = false;
 }
 
+void CMainFrame::TakeStatusBarLook() {
+    wxStatusBar* bar = GetStatusBar();
+    if (!bar) return;
+    // Without a font and colours of its own the bar asks the theme for them
+    // (by making a widget) at every measurement and paint, so every second.
+    bar->SetFont(wxNullFont);
+    bar->SetForegroundColour(wxNullColour);
+    bar->SetBackgroundColour(wxNullColour);
+    bar->SetFont(bar->GetFont());
+    bar->SetForegroundColour(bar->GetForegroundColour());
+    bar->SetBackgroundColour(bar->GetBackgroundColour());
+    m_textWidths.clear();
+}
+
 void CMainFrame::OnSysColourChanged(wxSysColourChangedEvent& event) {
-    m_textWidths.clear();  // the theme may bring another font
+    TakeStatusBarLook();  // the theme may bring another font and colours
     LoadDib(m_strBackgroundFile.c_str(), &g_dibBackground);
     Refresh();
     event.Skip();

@@ -147,6 +147,8 @@ private:
     void OnSize(wxSizeEvent& event);
     void OnTimer(wxTimerEvent& event);
     void OnSysColourChanged(wxSysColourChangedEvent& event);
+    // The status bar keeps the theme's font and colours as its own.
+    void TakeStatusBarLook();
     void OnUpdateDate(wxUpdateUIEvent& event);
     void OnUpdateTime(wxUpdateUIEvent& event);
     void OnUpdatePaneFallback(wxUpdateUIEvent& event);
