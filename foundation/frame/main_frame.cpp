@@ -66,7 +66,29 @@ wxBitmap ButtonBitmap(const char* picture) {
     return empty;
 }
 
+// A status bar that draws only the fields a paint has to renew: the time
+// pane's text changes every second, the other panes stay as they are.
+class CPaneStatusBar : public wxStatusBar {
+public:
+    CPaneStatusBar(wxWindow* parent, wxWindowID id, long style, const wxString& name)
+        : wxStatusBar(parent, id, style, name) {}
+
+protected:
+    void DrawField(wxDC& dc, int i, int textHeight) override {
+        wxRect rect;
+        // The field's border lies just outside its rectangle.
+        if (GetFieldRect(i, rect) && GetUpdateRegion().Contains(rect.Inflate(2)) == wxOutRegion) return;
+        wxStatusBar::DrawField(dc, i, textHeight);
+    }
+};
+
 }  // namespace
+
+wxStatusBar* CMainFrame::OnCreateStatusBar(int number, long style, wxWindowID id, const wxString& name) {
+    auto* bar = new CPaneStatusBar(this, id, style, name);
+    bar->SetFieldsCount(number);
+    return bar;
+}
 
 const std::vector<CMainFrame::Accelerator>& CMainFrame::Accelerators() {
     static const std::vector<Accelerator> table = {
@@ -396,11 +418,23 @@ LRESULT CMainFrame::OnSetToolBar(WPARAM nToolBarId, LPARAM) {
 int CMainFrame::MeasurePaneText(const wxString& text) const {
     const wxStatusBar* bar = GetStatusBar();
     if (!bar || text.empty()) return 0;
-    if (auto it = m_textWidths.find(text); it != m_textWidths.end()) return it->second;
-    // The clock panes bring a new text every second.
+    if (m_nEvenDigits < 0) {
+        // Digits all as wide as each other (the usual figures of a user
+        // interface font): a clock text then measures as wide as any other
+        // with its digits elsewhere, and the clock panes are measured once.
+        const int zero = bar->GetTextExtent("0").x;
+        m_nEvenDigits = 1;
+        for (char d = '1'; d <= '9'; ++d)
+            if (bar->GetTextExtent(wxString(d)).x != zero) m_nEvenDigits = 0;
+    }
+    wxString key = text;
+    if (m_nEvenDigits)
+        for (auto it = key.begin(); it != key.end(); ++it)
+            if (*it >= '1' && *it <= '9') *it = '0';
+    if (auto it = m_textWidths.find(key); it != m_textWidths.end()) return it->second;
     if (m_textWidths.size() > 256) m_textWidths.clear();
-    const int width = bar->GetTextExtent(text).x;
-    m_textWidths.emplace(text, width);
+    const int width = bar->GetTextExtent(key).x;
+    m_textWidths.emplace(key, width);
     return width;
 }
 
@@ -660,6 +694,7 @@ void CMainFrame::TakeStatusBarLook() {
     bar->SetForegroundColour(bar->GetForegroundColour());
     bar->SetBackgroundColour(bar->GetBackgroundColour());
     m_textWidths.clear();
+    m_nEvenDigits = -1;
 }
 
 void CMainFrame::OnSysColourChanged(wxSysColourChangedEvent& event) {

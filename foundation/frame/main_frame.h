@@ -147,6 +147,7 @@ private:
     void OnSize(wxSizeEvent& event);
     void OnTimer(wxTimerEvent& event);
     void OnSysColourChanged(wxSysColourChangedEvent& event);
+    wxStatusBar* OnCreateStatusBar(int number, long style, wxWindowID id, const wxString& name) override;
     // The status bar keeps the theme's font and colours as its own.
     void TakeStatusBarLook();
     void OnUpdateDate(wxUpdateUIEvent& event);
@@ -164,6 +165,8 @@ private:
     // Widths of the texts measured so far in the status bar's font: the
     // panes are laid out again every second, mostly with the same texts.
     mutable std::map<wxString, int> m_textWidths;
+    // Whether the font's digits are all of one width (-1: not known yet).
+    mutable int m_nEvenDigits = -1;
     // A pane's text changed since the widths were last laid out.
     bool m_bPaneTextChanged = false;
     // The status bar's width when the panes were last laid out.
