@@ -91,7 +91,8 @@ void BM_WriteAndReadFourPrograms(benchmark::State& state) {
     // every tenth of a millisecond: held by a thread that the machine's load
     // puts aside, it would hold up the link, which runs time-critical.
     platform::SetCurrentThreadPriority(platform::ThreadPriority::TimeCritical);
-    double measured = 0, reference = 0;
+    double measured = 0;
+    testsupport::CLineReference reference(kBaud, kWaitBeforeSending);
     for (auto _ : state) {
         const std::size_t before = bus.Frames().size();
         state.PauseTiming();
@@ -109,19 +110,15 @@ void BM_WriteAndReadFourPrograms(benchmark::State& state) {
         const auto& first = frames[before];
         const auto start = first.at - testsupport::LineTime(first.text.size(), kBaud);
         measured += std::chrono::duration<double>(end - start).count();
-        std::size_t counted = 0;
-        for (std::size_t i = before; i < frames.size() && frames[i].at <= end; ++i) {
-            const std::size_t reply = ReplyChars(frames, i);
-            const std::size_t chars = frames[i].text.size();
-            reference += (chars + reply) * 10.0 / kBaud + (counted ? kWaitBeforeSending / 1000.0 : 0);
-            ++counted;
-        }
+        reference.StartRun();
+        for (std::size_t i = before; i < frames.size() && frames[i].at <= end; ++i)
+            reference.AddExchange(frames[i].text.size(), ReplyChars(frames, i));
         state.PauseTiming();
         WaitQuiet(bus);
         state.ResumeTiming();
     }
     link.Close();
-    state.counters["ratio"] = reference > 0 ? measured / reference : 0;
+    state.counters["ratio"] = reference.Seconds() > 0 ? measured / reference.Seconds() : 0;
 }
 
 BENCHMARK(BM_WriteAndReadFourPrograms)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

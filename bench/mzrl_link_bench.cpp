@@ -88,7 +88,8 @@ void BM_WriteAndReadFortyPrograms(benchmark::State& state) {
     // every tenth of a millisecond: held by a thread that the machine's load
     // puts aside, it would hold up the link, which runs time-critical.
     platform::SetCurrentThreadPriority(platform::ThreadPriority::TimeCritical);
-    double measured = 0, reference = 0;
+    double measured = 0;
+    testsupport::CLineReference reference(kBaud, kWaitBeforeSending);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         for (int slot = 0; slot < CGControlUnit::kSlots; ++slot)
@@ -99,22 +100,18 @@ void BM_WriteAndReadFortyPrograms(benchmark::State& state) {
         const auto end = std::chrono::steady_clock::now();
         measured += std::chrono::duration<double>(end - start).count();
 
-        // Every exchange whose request arrived in the interval; the first
-        // one follows an idle link and has no wait before it.
-        std::size_t frames = 0;
-        for (const auto& r : sim.Requests()) {
-            if (r.arrived < start || r.arrived > end) continue;
-            const std::size_t bytes = MZRL_FRAME_OVERHEAD + r.payload.size() + AnswerBytes(r);
-            reference += bytes * 10.0 / kBaud + (frames ? kWaitBeforeSending / 1000.0 : 0);
-            ++frames;
-        }
+        // Every exchange whose request arrived in the interval.
+        reference.StartRun();
+        for (const auto& r : sim.Requests())
+            if (r.arrived >= start && r.arrived <= end)
+                reference.AddExchange(MZRL_FRAME_OVERHEAD + r.payload.size(), AnswerBytes(r));
         state.PauseTiming();
         WaitForQuietBus(bus);
         sim.ClearRequests();
         state.ResumeTiming();
     }
     link.Close();
-    state.counters["ratio"] = reference > 0 ? measured / reference : 0;
+    state.counters["ratio"] = reference.Seconds() > 0 ? measured / reference.Seconds() : 0;
 }
 
 BENCHMARK(BM_WriteAndReadFortyPrograms)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();

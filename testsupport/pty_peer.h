@@ -65,6 +65,26 @@ void KeepLineTime();
 // the link has stopped sending.
 void WaitUntilSteady(const std::function<std::size_t()>& count, std::chrono::milliseconds quiet);
 
+// What a run of exchanges needs on a line at the least: every request and
+// its answer on the wire, and the wait before sending behind each answer (the
+// first request of the run follows an idle link and waits for nothing).
+class CLineReference {
+public:
+    CLineReference(DWORD baud, DWORD waitBeforeSendingMs) : baud_(baud), waitMs_(waitBeforeSendingMs) {}
+    void StartRun() { first_ = true; }
+    void AddExchange(std::size_t requestBytes, std::size_t answerBytes) {
+        seconds_ += (requestBytes + answerBytes) * 10.0 / baud_ + (first_ ? 0 : waitMs_ / 1000.0);
+        first_ = false;
+    }
+    double Seconds() const { return seconds_; }
+
+private:
+    DWORD baud_;
+    DWORD waitMs_;
+    bool first_ = true;
+    double seconds_ = 0;
+};
+
 // The time `bytes` take on a line at `baud` (10 bit times each).
 std::chrono::nanoseconds LineTime(std::size_t bytes, DWORD baud);
 
