@@ -333,8 +333,13 @@ BOOL CMzrlLink::SendFrame() {
     SetDirectionLines(true);
 
     if (m_line.waitBeforeSending != 0) {
+        // The last tenth of a millisecond is waited out awake: a sleep ends
+        // up to some tens of microseconds late, more on a busy machine.
         const auto sendAt = m_lastActivityAt + std::chrono::milliseconds(m_line.waitBeforeSending);
-        if (std::chrono::steady_clock::now() < sendAt) std::this_thread::sleep_until(sendAt);
+        const auto awakeFrom = sendAt - std::chrono::microseconds(kAwakeMicros);
+        if (std::chrono::steady_clock::now() < awakeFrom) std::this_thread::sleep_until(awakeFrom);
+        while (std::chrono::steady_clock::now() < sendAt) {
+        }
     }
 
     const int writeTimeout = static_cast<int>(std::max<DWORD>(m_line.replyTimeout, 1000));

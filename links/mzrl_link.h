@@ -115,6 +115,8 @@ public:
     static constexpr DWORD kNotAnsweringMs = 5000;
     // The bus is released this long after the end of a write.
     static constexpr int kTurnaroundMicros = 3000;
+    // The end of the wait before sending is waited for awake this long.
+    static constexpr int kAwakeMicros = 100;
 
     CMzrlLink();
     virtual ~CMzrlLink();
