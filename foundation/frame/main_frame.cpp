@@ -191,6 +191,10 @@ bool CMainFrame::Create(const wxString& title, const wxPoint& pos, const wxSize&
     m_pClient->SetBackgroundBitmap(IDB_BACKGROUND);
 
     Bind(EVT_APP_MESSAGE, &CMainFrame::OnAppMessage, this);
+    // Idle events go to the frame alone, which serves the bars and panes; no
+    // other window of the program handles them.
+    wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
     Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
     Bind(wxEVT_SIZE, &CMainFrame::OnSize, this);
     Bind(wxEVT_TIMER, &CMainFrame::OnTimer, this);
