@@ -422,7 +422,8 @@ LRESULT CMainFrame::OnSetToolBar(WPARAM nToolBarId, LPARAM) {
 int CMainFrame::MeasurePaneText(const wxString& text) const {
     const wxStatusBar* bar = GetStatusBar();
     if (!bar || text.empty()) return 0;
-    if (m_nEvenDigits < 0) {
+    const bool digits = text.find_first_of("0123456789") != wxString::npos;
+    if (digits && m_nEvenDigits < 0) {
         // Digits all as wide as each other (the usual figures of a user
         // interface font): a clock text then measures as wide as any other
         // with its digits elsewhere, and the clock panes are measured once.
@@ -432,7 +433,7 @@ int CMainFrame::MeasurePaneText(const wxString& text) const {
             if (bar->GetTextExtent(wxString(d)).x != zero) m_nEvenDigits = 0;
     }
     wxString key = text;
-    if (m_nEvenDigits)
+    if (digits && m_nEvenDigits > 0)
         for (auto it = key.begin(); it != key.end(); ++it)
             if (*it >= '1' && *it <= '9') *it = '0';
     if (auto it = m_textWidths.find(key); it != m_textWidths.end()) return it->second;
