@@ -36,16 +36,6 @@ private:
     CGControlUnit* unit_;
 };
 
-// Bytes of the unit's answer to a request (tests and message polls: a
-// status or message byte).
-std::size_t AnswerBytes(const testsupport::SimRequest& r) {
-    switch (r.code) {
-        case MZRL_CMD_READ: return MZRL_FRAME_OVERHEAD + 3 + r.count;
-        case MZRL_CMD_WRITE: return MZRL_FRAME_OVERHEAD + 2;
-        default: return MZRL_FRAME_OVERHEAD + 1;
-    }
-}
-
 // Waits until the link has sent nothing for a while: the round's message
 // poll is over and the link idles until it is woken.
 void WaitForQuietBus(const testsupport::CSimMzrlBus& bus) {
@@ -104,7 +94,7 @@ void BM_WriteAndReadFortyPrograms(benchmark::State& state) {
         reference.StartRun();
         for (const auto& r : sim.Requests())
             if (r.arrived >= start && r.arrived <= end)
-                reference.AddExchange(MZRL_FRAME_OVERHEAD + r.payload.size(), AnswerBytes(r));
+                reference.AddExchange(MZRL_FRAME_OVERHEAD + r.payload.size(), testsupport::AnswerBytes(r));
         state.PauseTiming();
         WaitForQuietBus(bus);
         sim.ClearRequests();

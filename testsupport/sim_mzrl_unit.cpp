@@ -21,6 +21,14 @@ Bytes MzrlUnitFrame(BYTE src, BYTE code, const Bytes& payload, WORD extraLengthB
     return f;
 }
 
+std::size_t AnswerBytes(const SimRequest& r) {
+    switch (r.code) {
+        case 21: return MZRL_FRAME_OVERHEAD + 3 + r.count;  // read: address, tag, data
+        case 22: return MZRL_FRAME_OVERHEAD + 2;            // write: address
+        default: return MZRL_FRAME_OVERHEAD + 1;
+    }
+}
+
 // ---- unit -------------------------------------------------------------------
 
 void CSimMzrlUnit::Poke(WORD address, const Bytes& data) {

@@ -38,6 +38,10 @@ struct SimRequest {
     std::chrono::steady_clock::time_point arrived;
 };
 
+// Bytes of the ordinary answer a simulated unit gives to a request (tests
+// and message polls: one status or message byte).
+std::size_t AnswerBytes(const SimRequest& request);
+
 class CSimMzrlUnit {
 public:
     static constexpr std::size_t kImageSize = 0x10000;

@@ -15,15 +15,6 @@ namespace {
 constexpr DWORD kBaud = 115200;
 constexpr DWORD kWaitBeforeSending = 2;
 
-// Bytes of the simulated unit's answer to a request.
-std::size_t AnswerBytes(const testsupport::SimRequest& r) {
-    switch (r.code) {
-        case MZRL_CMD_READ: return MZRL_FRAME_OVERHEAD + 3 + r.count;
-        case MZRL_CMD_WRITE: return MZRL_FRAME_OVERHEAD + 2;
-        default: return MZRL_FRAME_OVERHEAD + 1;
-    }
-}
-
 }  // namespace
 
 TEST(MzrlLinkPacing, EveryRequestWaitsTheWholeWaitBeforeSendingBehindTheAnswer) {
@@ -55,7 +46,7 @@ TEST(MzrlLinkPacing, EveryRequestWaitsTheWholeWaitBeforeSendingBehindTheAnswer) 
     const std::vector<testsupport::SimRequest> requests = sim.Requests();
     ASSERT_GE(requests.size(), kWrites + 1);
     for (std::size_t i = 1; i <= kWrites; ++i) {
-        const auto answerEnd = requests[i - 1].arrived + testsupport::LineTime(AnswerBytes(requests[i - 1]), kBaud);
+        const auto answerEnd = requests[i - 1].arrived + testsupport::LineTime(testsupport::AnswerBytes(requests[i - 1]), kBaud);
         const auto nextStart =
             requests[i].arrived - testsupport::LineTime(MZRL_FRAME_OVERHEAD + requests[i].payload.size(), kBaud);
         EXPECT_GE(nextStart - answerEnd, std::chrono::milliseconds(kWaitBeforeSending)) << "request " << i;
