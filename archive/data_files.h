@@ -89,6 +89,10 @@ public:
 
     CDataFileLists& Lists() { return m_lists; }
     const std::string& Folder() const { return m_strFolder; }
+    // Readable when the folder changed (-1 without a watch).
+    int WatchFd() const { return m_watch.fd(); }
+    // A change waits for its quiet second.
+    bool RescanPending() const { return m_schedule.IsPending(); }
 
 private:
     std::string m_strFolder;

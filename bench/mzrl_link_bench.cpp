@@ -1,6 +1,8 @@
-// Writing 40 program blocks to a simulated unit that answers at once at
-// 115200 baud and reading them back, against what the frames on the wire
-// and the configured wait before sending add up to. Prints that ratio.
+// Writing 40 program blocks to a simulated unit at 115200 baud and reading
+// them back, against what every exchange of the timed interval needs at the
+// least: its request and its answer on the wire (the simulated unit paces
+// both directions at the line rate) and the configured wait before sending
+// behind each answer. Prints that ratio, which a correct link keeps above 1.
 // Run it from the build folder: build/bench/mzrl_link_bench
 #include <benchmark/benchmark.h>
 
@@ -8,7 +10,9 @@
 #include <memory>
 #include <thread>
 
+#include "platform/thread.h"
 #include "links/g_unit_link.h"
+#include "testsupport/pty_peer.h"
 #include "testsupport/sim_mzrl_unit.h"
 
 namespace {
@@ -32,13 +36,10 @@ private:
     CGControlUnit* unit_;
 };
 
-// Bytes of the unit's answer to a request.
-std::size_t AnswerBytes(const testsupport::SimRequest& r) {
-    switch (r.code) {
-        case MZRL_CMD_READ: return MZRL_FRAME_OVERHEAD + 3 + r.count;
-        case MZRL_CMD_WRITE: return MZRL_FRAME_OVERHEAD + 2;
-        default: return MZRL_FRAME_OVERHEAD + 1;
-    }
+// Waits until the link has sent nothing for a while: the round's message
+// poll is over and the link idles until it is woken.
+void WaitForQuietBus(const testsupport::CSimMzrlBus& bus) {
+    testsupport::WaitUntilSteady([&] { return bus.AllRequests().size(); }, std::chrono::milliseconds(30));
 }
 
 void BM_WriteAndReadFortyPrograms(benchmark::State& state) {
@@ -71,11 +72,15 @@ void BM_WriteAndReadFortyPrograms(benchmark::State& state) {
         return;
     }
     // The first round (test, message poll) before measuring.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    WaitForQuietBus(bus);
 
-    double measured = 0, ideal = 0, paced = 0;
+    // The thread that watches the unit for the end takes the unit's lock
+    // every tenth of a millisecond: held by a thread that the machine's load
+    // puts aside, it would hold up the link, which runs time-critical.
+    platform::SetCurrentThreadPriority(platform::ThreadPriority::TimeCritical);
+    double measured = 0;
+    testsupport::CLineReference reference(kBaud, kWaitBeforeSending);
     for (auto _ : state) {
-        sim.ClearRequests();
         const auto start = std::chrono::steady_clock::now();
         for (int slot = 0; slot < CGControlUnit::kSlots; ++slot)
             unit.MarkBlock(unit.m_aaPrograms[slot], BLOCK_WRITE | BLOCK_READ, TRUE, TRUE);
@@ -85,21 +90,18 @@ void BM_WriteAndReadFortyPrograms(benchmark::State& state) {
         const auto end = std::chrono::steady_clock::now();
         measured += std::chrono::duration<double>(end - start).count();
 
-        std::size_t bytes = 0, answerBytes = 0, frames = 0;
-        for (const auto& r : sim.Requests()) {
-            if (r.code != MZRL_CMD_WRITE && r.code != MZRL_CMD_READ) continue;
-            bytes += MZRL_FRAME_OVERHEAD + r.payload.size() + AnswerBytes(r);
-            answerBytes += AnswerBytes(r);
-            ++frames;
-        }
-        ideal += bytes * 10.0 / kBaud + frames * kWaitBeforeSending / 1000.0;
-        paced += answerBytes * 10.0 / kBaud + frames * kWaitBeforeSending / 1000.0;
+        // Every exchange whose request arrived in the interval.
+        reference.StartRun();
+        for (const auto& r : sim.Requests())
+            if (r.arrived >= start && r.arrived <= end)
+                reference.AddExchange(MZRL_FRAME_OVERHEAD + r.payload.size(), testsupport::AnswerBytes(r));
+        state.PauseTiming();
+        WaitForQuietBus(bus);
+        sim.ClearRequests();
+        state.ResumeTiming();
     }
     link.Close();
-    state.counters["ratio"] = ideal > 0 ? measured / ideal : 0;
-    // A pty passes the link's own bytes at once; against the answers and
-    // waits alone (what is really paced here) the ratio is this.
-    state.counters["ratio_paced_part"] = paced > 0 ? measured / paced : 0;
+    state.counters["ratio"] = reference.Seconds() > 0 ? measured / reference.Seconds() : 0;
 }
 
 BENCHMARK(BM_WriteAndReadFortyPrograms)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();

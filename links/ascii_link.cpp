@@ -83,6 +83,7 @@ DWORD CAsciiLink::Start(const AsciiLinkSettings* r, std::unique_ptr<platform::IS
     m_frame.clear();
     m_dwReceived = 0;
     m_dwLastActivity = platform::GetTickCount() - m_line.waitBeforeSending;
+    m_lastActivityAt = std::chrono::steady_clock::now() - std::chrono::milliseconds(m_line.waitBeforeSending);
 
     m_pReceive = std::make_unique<char[]>(kBufferSize);
     m_pBlockText = std::make_unique<char[]>(kBufferSize);
@@ -215,6 +216,11 @@ bool CAsciiLink::WaitStopOrWakeFor(DWORD ms) {
     }
 }
 
+void CAsciiLink::NoteActivity() {
+    m_dwLastActivity = platform::GetTickCount();
+    m_lastActivityAt = std::chrono::steady_clock::now();
+}
+
 void CAsciiLink::Sleep(DWORD ms) {
     const DWORD tick0 = platform::GetTickCount();
     const std::int64_t real0 = platform::MonotonicMs();
@@ -310,8 +316,10 @@ BOOL CAsciiLink::SendFrame() {
         }
     }
 
-    const DWORD since = platform::GetTickCount() - m_dwLastActivity;
-    if (since < m_line.waitBeforeSending) Sleep(m_line.waitBeforeSending - since);
+    // Timed to the microsecond from the last byte: a tick count would cut the
+    // wait short at a tick boundary and add to it the work done since then.
+    const auto sendAt = m_lastActivityAt + std::chrono::milliseconds(m_line.waitBeforeSending);
+    if (std::chrono::steady_clock::now() < sendAt) std::this_thread::sleep_until(sendAt);
     RtsSending();
 
     const BYTE* bytes = reinterpret_cast<const BYTE*>(m_frame.data());
@@ -358,7 +366,7 @@ BOOL CAsciiLink::SendFrame() {
         if (m_dwTransmissionType == 1) m_dwExpected += static_cast<DWORD>(size - std::min(echoed, size));
     }
 
-    m_dwLastActivity = platform::GetTickCount();
+    NoteActivity();
     if (m_dwCaptureOn) {
         m_capture.WriteText(m_frame.data(), size);
         m_capture.WriteLineEnd();
@@ -391,7 +399,7 @@ void CAsciiLink::AbsorbEcho(std::size_t length) {
     }
     m_pPort->TakeLineError();
     if (got && m_dwCaptureOn) m_capture.WriteLineEnd();
-    m_dwLastActivity = platform::GetTickCount();
+    NoteActivity();
 }
 
 BOOL CAsciiLink::SendBroadcast(std::string_view frame) {
@@ -726,7 +734,7 @@ void CAsciiLink::Receive() {
         }
         if (m_pPort->TakeLineError()) m_dwResult = RESULT_REFUSED;
         if (n == 0) continue;
-        m_dwLastActivity = platform::GetTickCount();
+        NoteActivity();
         m_dwReceived += static_cast<DWORD>(n);
         if (m_dwState == ASCII_ST_READ_BLOCKS && m_dwReceived >= m_dwBlockOffset && m_dwReceived < m_dwExpected &&
             m_pUnit) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -180,6 +181,7 @@ private:
     bool WaitStopFor(DWORD ms);
     bool WaitStopOrWakeFor(DWORD ms);
     void Sleep(DWORD ms);
+    void NoteActivity();
     // Reads what comes back of a broadcast sent whole (its echo), so that it
     // is not taken for the next reply.
     void AbsorbEcho(std::size_t length);
@@ -227,6 +229,8 @@ private:
     DWORD m_dwWaitAfterSending = 0;
     DWORD m_dwTransmissionType = 0;
     DWORD m_dwLastActivity = 0;
+    // The same moment to the microsecond, for the wait before sending.
+    std::chrono::steady_clock::time_point m_lastActivityAt;
     // The copy of the traffic.
     DWORD m_dwCaptureOn = 0;
     std::string m_strCaptureFile = kDefaultCaptureFile;

@@ -110,7 +110,7 @@ DWORD CMzrlLink::Open(const MzrlLinkSettings* s) {
     m_dwVerdict = MZRL_RX_NONE;
     m_bImmediateFrame = FALSE;
     m_bReceivePending = FALSE;
-    m_dwLastActivity = Now();
+    NoteActivity();
     m_dwHandle = NextLinkHandle();
     Report(IDS_LINK_CONNECTED, 0, 0, 0);
     m_thread = StartLinkThread(IDS_THREAD_MZRL_LINK, "mzrl-link", m_pOwner, m_dwHandle, [this] { RunLoop(); });
@@ -189,9 +189,14 @@ BOOL CMzrlLink::HasPendingWork() {
 void CMzrlLink::ResetReceiver() {
     m_dwFrameLength = 0;
     m_dwVerdict = MZRL_RX_NONE;
-    m_dwLastActivity = Now();
+    NoteActivity();
     m_wRxSrc = 0xFF;
     m_bReceivePending = FALSE;
+}
+
+void CMzrlLink::NoteActivity() {
+    m_dwLastActivity = Now();
+    m_lastActivityAt = std::chrono::steady_clock::now();
 }
 
 void CMzrlLink::ResetExchange() {
@@ -249,7 +254,7 @@ void CMzrlLink::RunLoop() {
             m_parser.Reset();  // the rest of that frame is not coming
             offset = 0;
         }
-        m_dwLastActivity = Now();
+        NoteActivity();
         const int n = m_port->Read(m_receive.data() + offset, m_receive.size() - offset);
         m_bReceivePending = FALSE;
         if (n < 0) {
@@ -328,8 +333,15 @@ BOOL CMzrlLink::SendFrame() {
     const bool switched = SwitchesDirection(m_line.dtrMode) || SwitchesDirection(m_line.rtsMode);
     SetDirectionLines(true);
 
-    if (m_line.waitBeforeSending != 0 && elapsed < m_line.waitBeforeSending)
-        std::this_thread::sleep_for(std::chrono::milliseconds(m_line.waitBeforeSending - elapsed));
+    if (m_line.waitBeforeSending != 0) {
+        // The last tenth of a millisecond is waited out awake: a sleep ends
+        // up to some tens of microseconds late, more on a busy machine.
+        const auto sendAt = m_lastActivityAt + std::chrono::milliseconds(m_line.waitBeforeSending);
+        const auto awakeFrom = sendAt - std::chrono::microseconds(kAwakeMicros);
+        if (std::chrono::steady_clock::now() < awakeFrom) std::this_thread::sleep_until(awakeFrom);
+        while (std::chrono::steady_clock::now() < sendAt) {
+        }
+    }
 
     const int writeTimeout = static_cast<int>(std::max<DWORD>(m_line.replyTimeout, 1000));
     bool sent = m_port->Write(m_send.data(), m_dwFrameLength, writeTimeout);
@@ -353,7 +365,7 @@ BOOL CMzrlLink::SendFrame() {
         SetDirectionLines(false);
     }
 
-    m_dwLastActivity = Now();
+    NoteActivity();
     m_capture.WriteHex(m_send.data(), m_dwFrameLength);
     m_capture.WriteLineEnd();
     m_bImmediateFrame = FALSE;

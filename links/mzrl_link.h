@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -114,6 +115,8 @@ public:
     static constexpr DWORD kNotAnsweringMs = 5000;
     // The bus is released this long after the end of a write.
     static constexpr int kTurnaroundMicros = 3000;
+    // The end of the wait before sending is waited for awake this long.
+    static constexpr int kAwakeMicros = 100;
 
     CMzrlLink();
     virtual ~CMzrlLink();
@@ -170,6 +173,7 @@ private:
     BOOL SendFrame();
     void ResetReceiver();
     void ResetExchange();
+    void NoteActivity();
     void EnterState(DWORD state);
     void Report(UINT textId, WORD unit, DWORD n1, DWORD n2);
     DWORD BusPosition();
@@ -207,6 +211,9 @@ private:
 
     LinkLine m_line;
     DWORD m_dwLastActivity = 0;
+    // The same moment to the microsecond: the wait before sending is a few
+    // milliseconds, which a tick count cannot measure.
+    std::chrono::steady_clock::time_point m_lastActivityAt;
     BOOL m_bImmediateFrame = FALSE;
     BOOL m_bMessagePollAllowed = FALSE;
     BOOL m_bReceivePending = FALSE;

@@ -1,5 +1,7 @@
 #include "platform/thread.h"
 
+#include <sys/prctl.h>
+
 #include <atomic>
 #include <cstring>
 #include <pthread.h>
@@ -48,6 +50,9 @@ void SetCurrentThreadPriority(ThreadPriority priority) {
     }
     // On Linux the nice value of a thread id applies to that thread alone.
     setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), nice);
+    // A time-critical thread's short sleeps end when asked, not up to the
+    // default 50 microseconds of timer slack later.
+    if (priority == ThreadPriority::TimeCritical) prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 }
 
 }  // namespace platform

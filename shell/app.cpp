@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "archive/data_archiver.h"
 #include "config/gui/set_document.h"
@@ -42,10 +44,21 @@
 bool g_bClientMode = false;
 
 namespace {
-// Set by SIGTERM, SIGINT and SIGHUP: the program then ends in order.
-volatile sig_atomic_t g_bEndRequested = 0;
-void RequestEnd(int) { g_bEndRequested = 1; }
+// The rescan runs once the Data folder has been quiet for more than a second.
+constexpr int kQuietSecondMs = 1010;
 }  // namespace
+
+// The folder watch has news: the Data folder is looked at at once.
+class CZolvantaApp::DataWatchHandler : public wxEventLoopSourceHandler {
+public:
+    explicit DataWatchHandler(CZolvantaApp& app) : app_(app) {}
+    void OnReadWaiting() override { app_.CheckDataFolder(); }
+    void OnWriteWaiting() override {}
+    void OnExceptionWaiting() override {}
+
+private:
+    CZolvantaApp& app_;
+};
 
 // The registered formats that mark drags between the lists; they carry no data.
 wxDataFormat g_cfGroup;
@@ -126,7 +139,11 @@ std::string RecentConfigPath() {
 
 }  // namespace
 
-CZolvantaApp::CZolvantaApp() : m_tick(this) { Bind(wxEVT_TIMER, &CZolvantaApp::OnTick, this, m_tick.GetId()); }
+CZolvantaApp::CZolvantaApp() : m_quietTimer(this), m_endTimer(this) {
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { CheckDataFolder(); }, m_quietTimer.GetId());
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ServeEndRequest(); }, m_endTimer.GetId());
+    Bind(wxEVT_IDLE, &CZolvantaApp::OnIdleEvent, this);
+}
 
 CZolvantaApp::~CZolvantaApp() = default;
 
@@ -163,14 +180,10 @@ bool CZolvantaApp::OnInit() {
     CZolvantaCommandLineInfo info;
     info.Parse(ProgramArguments());
     if (!EnsureSingleInstance(info.fileToOpen)) return false;
-    // From here on a termination request ends the program in order: the
-    // tick ends every modal loop, also one of start-up, and then closes the
-    // main window.
-    struct sigaction end{};
-    end.sa_handler = RequestEnd;
-    sigemptyset(&end.sa_mask);
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &end, nullptr);
-    m_tick.Start(250);
+    // From here on a termination request ends the program in order: every
+    // modal loop ends, also one of start-up, and then the main window closes
+    // from the main loop.
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) SetSignalHandler(sig, &CZolvantaApp::OnEndSignal);
     platform::SetUpProcessLocale();
     // wxWidgets' own dialogs (the kind of a new document, the file and
     // printer dialogs) speak Czech too.
@@ -225,12 +238,24 @@ bool CZolvantaApp::OnInit() {
     g_cfGroup = wxDataFormat("KAVREL_GROUP");
 
     m_dataFolder.Start(DataFolder(), g_bClientMode);
+    if (m_dataFolder.WatchFd() >= 0) {
+        m_pWatchHandler = std::make_unique<DataWatchHandler>(*this);
+        m_pWatchSource =
+            wxEventLoopBase::AddSourceForFD(m_dataFolder.WatchFd(), m_pWatchHandler.get(), wxEVENT_SOURCE_INPUT);
+    }
 
     ReopenLastConfiguration(info);
 
     m_pMainFrame->Maximize();
     m_pMainFrame->Show();
+    // The start-up measurement (tools/startup_bench.sh) ends the run as soon
+    // as the shown window's first events are through; nothing is saved.
+    if (std::getenv("ZOLVANTA_END_WHEN_SHOWN")) CallAfter([] {
+            std::fflush(nullptr);
+            std::_Exit(0);
+        });
     m_bStarted = true;
+    if (m_bEnding) CallAfter([this] { ServeEndRequest(); });
     m_net.Start();
     return true;
 }
@@ -249,7 +274,8 @@ void CZolvantaApp::ReopenLastConfiguration(const CZolvantaCommandLineInfo& info)
 }
 
 int CZolvantaApp::OnExit() {
-    m_tick.Stop();
+    m_quietTimer.Stop();
+    m_endTimer.Stop();
     m_net.Stop();
     if (m_bStarted) {
         // Documents still open save a pending change before they go.
@@ -262,6 +288,8 @@ int CZolvantaApp::OnExit() {
             m_pConfig->Flush();
         }
     }
+    delete m_pWatchSource;
+    m_pWatchSource = nullptr;
     m_dataFolder.Stop();
     m_instanceChannel.Stop();
     delete m_pDocManager;
@@ -371,6 +399,8 @@ void CZolvantaApp::CheckDataFolder() {
         BroadcastReload();
         m_net.NotifyFileListsChanged();
     }
+    // Each change pushes the rescan a quiet second further.
+    if (m_dataFolder.RescanPending()) m_quietTimer.StartOnce(kQuietSecondMs);
 }
 
 void CZolvantaApp::BroadcastReload() {
@@ -401,27 +431,30 @@ void CZolvantaApp::IdlePass() {
             set->DoPendingAutoSave();
 }
 
-void CZolvantaApp::ServeEndRequest() {
-    g_bEndRequested = 0;
+void CZolvantaApp::OnEndSignal(int) { wxGetApp().BeginEnding(); }
+
+void CZolvantaApp::BeginEnding() {
     m_bEnding = true;
+    // Dialogs opened on the way out (a question while closing) are ended
+    // too, until the program is gone.
+    if (!m_endTimer.IsRunning()) m_endTimer.Start(250);
+    ServeEndRequest();
+}
+
+void CZolvantaApp::ServeEndRequest() {
     for (wxWindow* w : wxTopLevelWindows)
         if (auto* dialog = dynamic_cast<wxDialog*>(w); dialog && dialog->IsModal()) dialog->EndModal(wxID_CANCEL);
     // Whoever opened a dialog must get back before the documents go: the
     // window closes only from the main loop itself. Before the main window
-    // is up, start-up goes on and the next tick closes it.
+    // is up, start-up goes on and closes it once it is.
     if (m_bClosing || !m_bStarted || !m_pMainFrame) return;
     if (wxEventLoopBase::GetActive() != GetMainLoop()) return;
     m_bClosing = true;
     m_pMainFrame->Close(true);
 }
 
-void CZolvantaApp::OnTick(wxTimerEvent&) {
-    if (g_bEndRequested || m_bEnding) {
-        ServeEndRequest();
-        return;
-    }
-    if (!m_bStarted) return;
-    CheckDataFolder();
+void CZolvantaApp::OnIdleEvent(wxIdleEvent& event) {
+    event.Skip();
     const DWORD now = platform::GetTickCount();
     if (now - m_dwLastIdleTick > 1000) {
         m_dwLastIdleTick = now;

@@ -8,6 +8,8 @@
 #include <wx/docview.h>
 #include <wx/font.h>
 #include <wx/snglinst.h>
+#include <wx/evtloop.h>
+#include <wx/evtloopsrc.h>
 #include <wx/timer.h>
 
 #include <memory>
@@ -96,7 +98,14 @@ private:
     // closes from the main loop, which ends the program in order.
     void ServeEndRequest();
     void ReopenLastConfiguration(const CZolvantaCommandLineInfo& info);
-    void OnTick(wxTimerEvent& event);
+    class DataWatchHandler;
+    // The once-a-second pass rides on the idle passes that the main frame's
+    // one-second timers bring.
+    void OnIdleEvent(wxIdleEvent& event);
+    // SIGTERM, SIGINT, SIGHUP: the program ends in order once it is up.
+    // SIGTERM, SIGINT and SIGHUP, from the event loop.
+    static void OnEndSignal(int signal);
+    void BeginEnding();
 
     std::unique_ptr<wxSingleInstanceChecker> m_pInstanceChecker;
     platform::InstanceChannel m_instanceChannel;
@@ -104,7 +113,12 @@ private:
     std::unique_ptr<wxFileConfig> m_pConfig;
     CMainFrame* m_pMainFrame = nullptr;
     CDataFolderMonitor m_dataFolder;
-    wxTimer m_tick;
+    // The folder watch wakes the loop; the rescan waits for this timer, which
+    // every change starts again, to end the quiet second.
+    std::unique_ptr<DataWatchHandler> m_pWatchHandler;
+    wxEventLoopSource* m_pWatchSource = nullptr;
+    wxTimer m_quietTimer;
+    wxTimer m_endTimer;  // runs only once the program is to end
     unsigned m_dwLastIdleTick = 0;
     bool m_bStarted = false;
     bool m_bEnding = false;

@@ -1,5 +1,8 @@
 #include "testsupport/pty_peer.h"
 
+#include "platform/thread.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -38,6 +41,34 @@ int CPtyPeer::Read(BYTE* buffer, std::size_t size, int timeoutMs) {
     return static_cast<int>(n);
 }
 
+std::chrono::nanoseconds LineTime(std::size_t bytes, DWORD baud) {
+    if (!baud) return std::chrono::nanoseconds(0);
+    return std::chrono::nanoseconds(static_cast<long long>(bytes * 10.0e9 / baud));
+}
+
+void WaitUntilSteady(const std::function<std::size_t()>& count, std::chrono::milliseconds quiet) {
+    std::size_t seen = count();
+    for (;;) {
+        std::this_thread::sleep_for(quiet);
+        const std::size_t now = count();
+        if (now == seen) return;
+        seen = now;
+    }
+}
+
+void KeepLineTime() { platform::SetCurrentThreadPriority(platform::ThreadPriority::TimeCritical); }
+
+CLineArrival::Clock::time_point CLineArrival::Arrive(std::size_t bytes) {
+    const auto now = Clock::now();
+    if (!baud_) return now;
+    lineFree_ = std::max(now, lineFree_) + LineTime(bytes, baud_);
+    return lineFree_;
+}
+
+void CLineArrival::WaitUntil(Clock::time_point when) {
+    if (Clock::now() < when) std::this_thread::sleep_until(when);
+}
+
 bool CPtyPeer::Write(const BYTE* data, std::size_t size, DWORD paceBaud) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
@@ -45,14 +76,13 @@ bool CPtyPeer::Write(const BYTE* data, std::size_t size, DWORD paceBaud) {
     while (sent < size) {
         std::size_t chunk = size - sent;
         if (paceBaud) {
-            // Release the bytes whose bit times have passed.
+            // Release the bytes whose stop bits have passed; wait for the
+            // next one otherwise.
+            const auto next = start + LineTime(sent + 1, paceBaud);
+            CLineArrival::WaitUntil(next);
             const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-            const std::size_t due = static_cast<std::size_t>(elapsed * paceBaud / 10.0) + 1;
-            if (due <= sent) {
-                std::this_thread::sleep_for(std::chrono::microseconds(50));
-                continue;
-            }
-            chunk = std::min(chunk, due - sent);
+            const std::size_t due = static_cast<std::size_t>(elapsed * paceBaud / 10.0);
+            chunk = std::min(chunk, std::max(due, sent + 1) - sent);
         }
         ssize_t n = write(master_, data + sent, chunk);
         if (n < 0) {
@@ -62,11 +92,6 @@ bool CPtyPeer::Write(const BYTE* data, std::size_t size, DWORD paceBaud) {
             continue;
         }
         sent += static_cast<std::size_t>(n);
-    }
-    if (paceBaud) {
-        // The last byte is on the line only after its own 10 bit times.
-        const auto end = start + std::chrono::duration<double>(size * 10.0 / paceBaud);
-        std::this_thread::sleep_until(std::chrono::time_point_cast<Clock::duration>(end));
     }
     return true;
 }

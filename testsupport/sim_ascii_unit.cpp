@@ -46,7 +46,7 @@ WORD DecodeAddress(int encoded) {
 
 }  // namespace
 
-CSimAsciiBus::CSimAsciiBus() { thread_ = std::thread([this] { Run(); }); }
+CSimAsciiBus::CSimAsciiBus(DWORD paceBaud) : paceBaud_(paceBaud) { thread_ = std::thread([this] { Run(); }); }
 
 CSimAsciiBus::~CSimAsciiBus() {
     stop_ = true;
@@ -111,9 +111,13 @@ int CSimAsciiBus::CountFrames(const std::string& text) const {
 void CSimAsciiBus::Run() {
     std::string pending;
     BYTE buffer[256];
+    CLineArrival line(paceBaud_);
+    KeepLineTime();
     while (!stop_) {
         const int n = pty_.Read(buffer, sizeof buffer, 20);
         if (n <= 0) continue;
+        // With a line rate the characters are there only when their bits are.
+        CLineArrival::WaitUntil(line.Arrive(static_cast<std::size_t>(n)));
         // The line converter hands every character straight back.
         if (echo_) pty_.Write(buffer, static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) {
@@ -133,7 +137,7 @@ void CSimAsciiBus::Run() {
 void CSimAsciiBus::HandleFrame(const std::string& frame) {
     {
         std::lock_guard lock(mutex_);
-        frames_.push_back({frame, platform::GetLocalTime()});
+        frames_.push_back({frame, platform::GetLocalTime(), std::chrono::steady_clock::now()});
     }
     // Broadcasts to every unit.
     if (frame.size() == 10 && frame.compare(0, 7, "@FF0000") == 0 && ChecksumOk(frame)) {
@@ -239,7 +243,7 @@ void CSimAsciiBus::HandleAddressed(const std::string& frame) {
 }
 
 void CSimAsciiBus::Reply(const std::string& text) {
-    pty_.Write(reinterpret_cast<const BYTE*>(text.data()), text.size());
+    pty_.Write(reinterpret_cast<const BYTE*>(text.data()), text.size(), paceBaud_);
 }
 
 }  // namespace testsupport

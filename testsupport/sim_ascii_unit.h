@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
@@ -23,6 +24,7 @@ namespace testsupport {
 struct SimAsciiFrame {
     std::string text;  // with its CR
     SYSTEMTIME arrived{};
+    std::chrono::steady_clock::time_point at;  // the same moment, steady
 };
 
 class CSimAsciiBus {
@@ -40,7 +42,10 @@ public:
         int hour = 0, minute = 0, day = 0, month = 0, year = 0;
     };
 
-    CSimAsciiBus();
+    // paceBaud: both directions at that line rate (0: at once): a frame is
+    // taken as arriving when its characters would have, and replies come
+    // off the line a character time after another.
+    explicit CSimAsciiBus(DWORD paceBaud = 0);
     ~CSimAsciiBus();
     CSimAsciiBus(const CSimAsciiBus&) = delete;
     CSimAsciiBus& operator=(const CSimAsciiBus&) = delete;
@@ -84,6 +89,7 @@ private:
     void Reply(const std::string& text);
 
     CPtyPeer pty_;
+    const DWORD paceBaud_;
     std::atomic<bool> echo_{true};
     std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;

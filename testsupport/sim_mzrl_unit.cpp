@@ -21,6 +21,14 @@ Bytes MzrlUnitFrame(BYTE src, BYTE code, const Bytes& payload, WORD extraLengthB
     return f;
 }
 
+std::size_t AnswerBytes(const SimRequest& r) {
+    switch (r.code) {
+        case 21: return MZRL_FRAME_OVERHEAD + 3 + r.count;  // read: address, tag, data
+        case 22: return MZRL_FRAME_OVERHEAD + 2;            // write: address
+        default: return MZRL_FRAME_OVERHEAD + 1;
+    }
+}
+
 // ---- unit -------------------------------------------------------------------
 
 void CSimMzrlUnit::Poke(WORD address, const Bytes& data) {
@@ -216,6 +224,8 @@ void CSimMzrlBus::Run() {
     std::size_t offset = 0;
     DWORD verdict = MZRL_RX_NONE;
     BusSink sink;
+    CLineArrival line(paceBaud_);
+    KeepLineTime();
     sink.onFrame = [&](const MzrlRxFrame& f) {
         HandleFrame(static_cast<BYTE>(f.dst), static_cast<BYTE>(f.src), static_cast<BYTE>(f.code), f.payload,
                     f.payloadLength, verdict == MZRL_RX_GOOD);
@@ -236,6 +246,8 @@ void CSimMzrlBus::Run() {
             continue;
         }
         if (n == 0) continue;
+        // With a line rate the request is there only when its bytes would be.
+        CLineArrival::WaitUntil(line.Arrive(static_cast<std::size_t>(n)));
         verdict = MZRL_RX_NONE;
         parser.Feed(buffer.data(), offset, static_cast<std::size_t>(n), false, &verdict, sink);
         offset = parser.InFrame() ? offset + static_cast<std::size_t>(n) : 0;

@@ -38,6 +38,10 @@ struct SimRequest {
     std::chrono::steady_clock::time_point arrived;
 };
 
+// Bytes of the ordinary answer a simulated unit gives to a request (tests
+// and message polls: one status or message byte).
+std::size_t AnswerBytes(const SimRequest& request);
+
 class CSimMzrlUnit {
 public:
     static constexpr std::size_t kImageSize = 0x10000;
@@ -94,7 +98,9 @@ private:
 
 class CSimMzrlBus {
 public:
-    // paceBaud: answers are released at that line rate (0: at once).
+    // paceBaud: both directions at that line rate (0: at once): a request is
+    // taken as arriving when its bytes would have, and an answer's bytes are
+    // released as they would come off the line.
     explicit CSimMzrlBus(DWORD paceBaud = 0);
     ~CSimMzrlBus();
     CSimMzrlBus(const CSimMzrlBus&) = delete;

@@ -70,7 +70,29 @@ wxBitmap ButtonBitmap(const char* picture) {
     return empty;
 }
 
+// A status bar that draws only the fields a paint has to renew: the time
+// pane's text changes every second, the other panes stay as they are.
+class CPaneStatusBar : public wxStatusBar {
+public:
+    CPaneStatusBar(wxWindow* parent, wxWindowID id, long style, const wxString& name)
+        : wxStatusBar(parent, id, style, name) {}
+
+protected:
+    void DrawField(wxDC& dc, int i, int textHeight) override {
+        wxRect rect;
+        // The field's border lies just outside its rectangle.
+        if (GetFieldRect(i, rect) && GetUpdateRegion().Contains(rect.Inflate(2)) == wxOutRegion) return;
+        wxStatusBar::DrawField(dc, i, textHeight);
+    }
+};
+
 }  // namespace
+
+wxStatusBar* CMainFrame::OnCreateStatusBar(int number, long style, wxWindowID id, const wxString& name) {
+    auto* bar = new CPaneStatusBar(this, id, style, name);
+    bar->SetFieldsCount(number);
+    return bar;
+}
 
 const std::vector<CMainFrame::Accelerator>& CMainFrame::Accelerators() {
     static const std::vector<Accelerator> table = {
@@ -148,12 +170,17 @@ bool CMainFrame::Create(const wxString& title, const wxPoint& pos, const wxSize&
     // 3. The toolbar with the buttons of no window.
     wxToolBar* toolBar = CreateToolBar(wxTB_FLAT | wxTB_HORIZONTAL | wxTB_NODIVIDER);
     if (!toolBar) return false;
+    // Update-UI events go only to the bars that show their commands (and to
+    // menus as they open), not to every window at every idle pass.
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
+    toolBar->SetExtraStyle(toolBar->GetExtraStyle() | wxWS_EX_PROCESS_UI_UPDATES);
     toolBar->SetToolBitmapSize(wxSize(16, 15));
     LoadToolBar(Bars().buttons);
 
     // 4. The status bar with the set of no window; pane 0 shows the prompts.
     if (!CreateStatusBar(1, wxSTB_SIZEGRIP | wxSTB_SHOW_TIPS | wxFULL_REPAINT_ON_RESIZE)) return false;
     SetStatusBarPane(0);
+    TakeStatusBarLook();
     SetIndicatorSet(Bars().indicators.data(), static_cast<int>(Bars().indicators.size()));
 
     // 5. The one-second timers keep the date and time panes and the idle
@@ -167,6 +194,10 @@ bool CMainFrame::Create(const wxString& title, const wxPoint& pos, const wxSize&
     m_pClient->SetBackgroundBitmap(IDB_BACKGROUND);
 
     Bind(EVT_APP_MESSAGE, &CMainFrame::OnAppMessage, this);
+    // Idle events go to the frame alone, which serves the bars and panes; no
+    // other window of the program handles them.
+    wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
     Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
     Bind(wxEVT_SIZE, &CMainFrame::OnSize, this);
     Bind(wxEVT_TIMER, &CMainFrame::OnTimer, this);
@@ -425,7 +456,25 @@ LRESULT CMainFrame::OnSetToolBar(WPARAM nToolBarId, LPARAM) {
 int CMainFrame::MeasurePaneText(const wxString& text) const {
     const wxStatusBar* bar = GetStatusBar();
     if (!bar || text.empty()) return 0;
-    return bar->GetTextExtent(text).x;
+    const bool digits = text.find_first_of("0123456789") != wxString::npos;
+    if (digits && m_nEvenDigits < 0) {
+        // Digits all as wide as each other (the usual figures of a user
+        // interface font): a clock text then measures as wide as any other
+        // with its digits elsewhere, and the clock panes are measured once.
+        const int zero = bar->GetTextExtent("0").x;
+        m_nEvenDigits = 1;
+        for (char d = '1'; d <= '9'; ++d)
+            if (bar->GetTextExtent(wxString(d)).x != zero) m_nEvenDigits = 0;
+    }
+    wxString key = text;
+    if (digits && m_nEvenDigits > 0)
+        for (auto it = key.begin(); it != key.end(); ++it)
+            if (*it >= '1' && *it <= '9') *it = '0';
+    if (auto it = m_textWidths.find(key); it != m_textWidths.end()) return it->second;
+    if (m_textWidths.size() > 256) m_textWidths.clear();
+    const int width = bar->GetTextExtent(key).x;
+    m_textWidths.emplace(key, width);
+    return width;
 }
 
 bool CMainFrame::SetIndicatorSet(const int* ids, int count) {
@@ -534,6 +583,7 @@ void CMainFrame::RecalcStatusPanes() {
     // count with their text widths also while they are hidden, so that the
     // decision does not swing back and forth at one frame width.
     const int clientWidth = bar->GetClientSize().x;
+    m_nLaidOutBarWidth = clientWidth;
     int used = 4 * edge * n + scroll;
     for (int i = 1; i < n; ++i) used += m_panes[i].noBorder ? MeasurePaneText(m_panes[i].text) : m_panes[i].width;
     int remaining = clientWidth - used;
@@ -591,7 +641,12 @@ void CMainFrame::UpdateStatusPanes() {
         ProcessWindowEvent(event);
         if (i >= m_panes.size() || m_panes[i].id != id) break;  // a handler changed the set
         Pane& pane = m_panes[i];
-        if (event.GetSetText()) pane.text = event.GetText();
+        if (event.GetSetText() && pane.text != event.GetText()) {
+            // The layout depends on the texts' widths only: a clock that
+            // ticks on within the same width changes nothing there.
+            if (MeasurePaneText(pane.text) != MeasurePaneText(event.GetText())) m_bPaneTextChanged = true;
+            pane.text = event.GetText();
+        }
         if (event.GetSetEnabled()) pane.enabled = event.GetEnabled();
         ShowPaneText(static_cast<int>(i));
     }
@@ -626,7 +681,13 @@ void CMainFrame::OnUpdateTime(wxUpdateUIEvent& event) {
 
 void CMainFrame::IdleUpdate() {
     UpdateStatusPanes();
-    RecalcStatusPanes();
+    // The widths follow the texts and the bar's width, which reaches its new
+    // value only after the frame's own size event.
+    const wxStatusBar* bar = GetStatusBar();
+    if (m_bPaneTextChanged || (bar && bar->GetClientSize().x != m_nLaidOutBarWidth)) {
+        m_bPaneTextChanged = false;
+        RecalcStatusPanes();
+    }
     if (!GetActiveChild() && m_nToolBarId != IDR_MAINFRAME) OnSetToolBar(IDR_MAINFRAME, 0);
     if (m_pClient && m_pClient->GetTabBar()) m_pClient->GetTabBar()->SyncTabs(true);
 }
@@ -637,10 +698,12 @@ void CMainFrame::OnIdle(wxIdleEvent& event) {
 }
 
 void CMainFrame::OnTimer(wxTimerEvent& event) {
-    // The ticks only have to bring an idle pass.
-    if (event.GetId() == WxId(ID_INDICATOR_DATE) || event.GetId() == WxId(ID_INDICATOR_TIME))
+    // The ticks only have to bring an idle pass; one a second is enough for
+    // both clock panes, so the date pane's tick, which comes with the time
+    // pane's, brings none of its own.
+    if (event.GetId() == WxId(ID_INDICATOR_TIME))
         wxWakeUpIdle();
-    else
+    else if (event.GetId() != WxId(ID_INDICATOR_DATE))
         event.Skip();
 }
 
@@ -658,7 +721,23 @@ void CMainFrame::RecalcLayout() {
     m_bInLayout = false;
 }
 
+void CMainFrame::TakeStatusBarLook() {
+    wxStatusBar* bar = GetStatusBar();
+    if (!bar) return;
+    // Without a font and colours of its own the bar asks the theme for them
+    // (by making a widget) at every measurement and paint, so every second.
+    bar->SetFont(wxNullFont);
+    bar->SetForegroundColour(wxNullColour);
+    bar->SetBackgroundColour(wxNullColour);
+    bar->SetFont(bar->GetFont());
+    bar->SetForegroundColour(bar->GetForegroundColour());
+    bar->SetBackgroundColour(bar->GetBackgroundColour());
+    m_textWidths.clear();
+    m_nEvenDigits = -1;
+}
+
 void CMainFrame::OnSysColourChanged(wxSysColourChangedEvent& event) {
+    TakeStatusBarLook();  // the theme may bring another font and colours
     LoadDib(m_strBackgroundFile.c_str(), &g_dibBackground);
     Refresh();
     event.Skip();

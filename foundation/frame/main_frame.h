@@ -10,6 +10,7 @@
 #include <wx/timer.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -152,6 +153,9 @@ private:
     void OnSize(wxSizeEvent& event);
     void OnTimer(wxTimerEvent& event);
     void OnSysColourChanged(wxSysColourChangedEvent& event);
+    wxStatusBar* OnCreateStatusBar(int number, long style, wxWindowID id, const wxString& name) override;
+    // The status bar keeps the theme's font and colours as its own.
+    void TakeStatusBarLook();
     void OnUpdateDate(wxUpdateUIEvent& event);
     void OnUpdateTime(wxUpdateUIEvent& event);
     void OnUpdatePaneFallback(wxUpdateUIEvent& event);
@@ -167,6 +171,15 @@ private:
     std::vector<Pane> m_panes;
     int m_nStretchWidth = 0;
     bool m_bStretchSqueezed = false;
+    // Widths of the texts measured so far in the status bar's font: the
+    // panes are laid out again every second, mostly with the same texts.
+    mutable std::map<wxString, int> m_textWidths;
+    // Whether the font's digits are all of one width (-1: not known yet).
+    mutable int m_nEvenDigits = -1;
+    // A pane's text changed since the widths were last laid out.
+    bool m_bPaneTextChanged = false;
+    // The status bar's width when the panes were last laid out.
+    int m_nLaidOutBarWidth = -1;
     wxTimer m_timerDate;
     wxTimer m_timerTime;
     wxMenuBar* m_pMainMenu = nullptr;

@@ -1,0 +1,24 @@
+// A bare wxWidgets frame, maximised and shown as the program shows its main
+// window: what the start-up and idle measurements in tools/ hold the program
+// against. With ZOLVANTA_END_WHEN_SHOWN set it ends once its window is shown,
+// as the program does.
+#include <wx/wx.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+class BareFrameApp : public wxApp {
+public:
+    bool OnInit() override {
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "Zolvanta");
+        frame->Maximize();
+        frame->Show();
+        if (std::getenv("ZOLVANTA_END_WHEN_SHOWN")) CallAfter([] {
+                std::fflush(nullptr);
+                std::_Exit(0);
+            });
+        return true;
+    }
+};
+
+wxIMPLEMENT_APP(BareFrameApp);
