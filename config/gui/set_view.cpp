@@ -7,6 +7,7 @@
 #include "config/gui/set_window_bars.h"
 #include "foundation/frame/window_doc_template.h"
 #include "views/set_drawing_pane.h"
+#include "views/set_list_view.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CSetView, wxView);
 
@@ -37,6 +38,18 @@ void CSetView::OnUpdate(wxView*, wxObject* hint) {
 void CSetView::OnDocChanged(WORD unitIndex) {
     ++m_nDocChanged;
     if (m_pFrame && m_pFrame->GetDrawingPane()) m_pFrame->GetDrawingPane()->OnDocChanged(unitIndex);
+}
+
+bool CSetView::TryBefore(wxEvent& event) {
+    const wxEventType type = event.GetEventType();
+    auto* set = dynamic_cast<CSetDocAdapter*>(GetDocument());
+    if (m_pFrame && set && (type == wxEVT_MENU || type == wxEVT_UPDATE_UI)) {
+        CSetListView* lists[] = {m_pFrame->GetRoomList(), m_pFrame->GetGroupList(), m_pFrame->GetProgramList()};
+        const int mode = set->GetListMode();
+        CSetListView* active = mode >= 0 && mode < 3 ? lists[mode] : nullptr;
+        if (active && active->ProcessWindowEventLocally(event)) return true;
+    }
+    return wxView::TryBefore(event);
 }
 
 bool CSetView::OnClose(bool deleteWindow) {
