@@ -227,13 +227,9 @@ ListPrintColumns ListTableColumns(ListReportKind kind, bool showPosition, int pr
             c.block.assign(7, kDayChars * a);
             break;
         case ListReportKind::GRooms:
-            c.fixed = {kRoomNameChars * a, kTypeChars * a};
-            if (showPosition) c.fixed.push_back(position);
-            c.fixed.push_back(kDayChars * a);
-            c.block.assign(7, kDayChars * a);
-            break;
         case ListReportKind::Rooms:
             c.fixed = {kRoomNameChars * a};
+            if (kind == ListReportKind::GRooms) c.fixed.push_back(kTypeChars * a);
             if (showPosition) c.fixed.push_back(position);
             c.fixed.push_back(kDayChars * a);
             c.block.assign(7, kDayChars * a);

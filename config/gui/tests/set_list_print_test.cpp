@@ -371,4 +371,20 @@ TEST_F(SetListPdf, PageTwoOfAGProgramListPrintedAloneShowsTheProgramsAfterPageOn
     EXPECT_EQ(PdfPageCount(folder + "/programs.pdf"), 1);
 }
 
+TEST_F(SetListPdf, AWideTableShrinksItsFontOntoThePageAndANarrowOneIsCentred) {
+    Open(kG);
+    AddUnits(1, 2);
+    const ListPrintJob job = Job(set->GetRoomList());
+    PdfPrinter printer(folder + "/wide.pdf", wxSize(3000, 1000));
+    const auto wide = MakeListPrintData(printer.DC(), job, 96, wxSize(3000, 1000));
+    ASSERT_LT(wide->metrics.columns.Width(), 3000);
+    EXPECT_EQ(wide->metrics.leftMargin, (3000 - wide->metrics.columns.Width()) / 2);
+
+    const int page = wide->metrics.columns.Width() / 2;
+    const auto narrow = MakeListPrintData(printer.DC(), job, 96, wxSize(page, 1000));
+    EXPECT_LT(narrow->font.GetPixelSize().y, wide->font.GetPixelSize().y);
+    EXPECT_LE(narrow->metrics.columns.Width(), page + page / 10);
+    EXPECT_GE(narrow->metrics.columns.Width(), page / 2);
+}
+
 }  // namespace
