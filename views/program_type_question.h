@@ -1,6 +1,6 @@
 // The question for the program type before a G program list prints. The
-// program-type dialog answers it once the set windows install it; until
-// then the hourly programs print.
+// set windows install their program-type dialog as the question; without
+// one the hourly programs print.
 #pragma once
 
 class wxWindow;

@@ -3,10 +3,12 @@
 #include <wx/docview.h>
 
 #include "config/gui/set_child_frame.h"
+#include "config/gui/dialogs/program_type_dlg.h"
 #include "config/gui/set_document.h"
 #include "config/gui/set_window_bars.h"
 #include "foundation/frame/window_doc_template.h"
 #include "views/set_drawing_pane.h"
+#include "views/program_type_question.h"
 #include "views/set_list_view.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CSetView, wxView);
@@ -59,6 +61,7 @@ bool CSetView::OnClose(bool deleteWindow) {
 }
 
 void RegisterSetDocumentTemplates(wxDocManager& manager) {
+    SetProgramTypeQuestion(&AskProgramTypeInDialog);
     new CWindowDocTemplate(&manager, "GKavrel Set Files (*.gsf)", "*.gsf", wxEmptyString, "gsf", "GKavrelSet",
                            "GKavrelSet", CLASSINFO(CGSetDocAdapter), CLASSINFO(CSetView), GSetWindowBars());
     new CWindowDocTemplate(&manager, "Kavrel Set Files (*.ksf)", "*.ksf", wxEmptyString, "ksf", "KavrelSet",

@@ -13,10 +13,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "config/gui/dialogs/program_type_dlg.h"
 #include "config/gui/tests/set_window_test_support.h"
 #include "foundation/frame/frame_ids.h"
 #include "foundation/gui/file_chooser.h"
 #include "platform/cp1250.h"
+#include "testsupport/modal_script.h"
 #include "views/group_lists.h"
 #include "views/list_printout.h"
 #include "views/program_type_question.h"
@@ -25,12 +27,14 @@ using namespace set_window_test;
 
 namespace {
 
-// Answers every modal box with OK, remembering the boxes' messages.
+// Answers every message box with OK, remembering their messages.
 class DialogAnswers : public wxModalDialogHook {
 public:
     std::vector<std::string> messages;
 
     int Enter(wxDialog* dialog) override {
+        // The program-type dialog is the test's to answer.
+        if (dynamic_cast<CProgramTypeDlg*>(dialog)) return wxID_NONE;
         std::string text;
         for (wxWindow* child : dialog->GetChildren())
             if (auto* label = dynamic_cast<wxStaticText*>(child)) text += label->GetLabel().ToStdString(wxConvUTF8);
@@ -218,6 +222,27 @@ TEST_F(SetListPrint, ThePreviewOfAGProgramListAsksForTheTypeAndACancelPrintsNoth
     Command(set->GetGroupList(), ID_FILE_PRINT_PREVIEW);
     EXPECT_EQ(g_questions, 2);
     EXPECT_NE(PreviewFrame(), nullptr);
+}
+
+TEST_F(SetListPrint, TheProgramTypeDialogGivesTheChosenTypeAndItsCancelEndsThePrint) {
+    Open(kG);
+    {
+        CProgramTypeDlg dialog(frame);
+        EXPECT_EQ(dialog.GetTitle(), wxString::FromUTF8("Typ programu"));
+        ModalScript script({[](wxDialog& d) {
+            EXPECT_EQ(LabelOf(d, CProgramTypeDlg::IDC_BOILER), "pro boiler po úsecích");
+            ChooseRadio(d, CProgramTypeDlg::IDC_BOILER);
+            ClickButton(d, wxID_OK);
+        }});
+        ASSERT_EQ(dialog.ShowModal(), wxID_OK);
+        EXPECT_EQ(dialog.m_nType, PROGTYPE_BOILER);
+    }
+    // The set windows ask through the dialog; a cancel prints nothing.
+    SetProgramTypeQuestion(previousQuestion);
+    ModalScript cancel({[](wxDialog& d) { ClickButton(d, wxID_CANCEL); }});
+    Command(set->GetProgramList(), ID_FILE_PRINT_PREVIEW);
+    EXPECT_EQ(cancel.StepsRun(), 1u);
+    EXPECT_EQ(PreviewFrame(), nullptr);
 }
 
 // Renders a printout's pages into a PDF file in printer pixels (one pixel a
