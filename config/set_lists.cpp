@@ -1,5 +1,7 @@
 // Groups and programs of a unit set as the lists show and edit them: the
 // parts that need no unit.
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 
 #include "config/unit_set_doc.h"
@@ -93,6 +95,10 @@ std::vector<SetGroupRow> CUnitSetDocBase::ReadGroupRows() {
 std::vector<SetProgramRow> CUnitSetDocBase::ReadProgramRows() {
     return ReadKeyedRows<SetProgramRow>(
         m_csLists, m_programs,
-        [](WORD key, const CProgram& p) { return SetProgramRow{key, p.m_strName, p.m_dwType, 0}; },
+        [](WORD key, const CProgram& p) {
+            SetProgramRow row{key, p.m_strName, p.m_dwType, 0, {}};
+            std::copy(std::begin(p.m_abData), std::end(p.m_abData), row.data.begin());
+            return row;
+        },
         [this](SetProgramRow& row) { row.usage = CountProgramUse(row.key); });
 }

@@ -2,6 +2,7 @@
 // the document's locks: one row per group, program, and room or device.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "platform/win_types.h"
@@ -18,6 +19,7 @@ struct SetProgramRow {
     std::string name;
     DWORD type = 0;
     int usage = 0;  // room-day entries of all units that run the program
+    std::array<BYTE, 24> data{};  // the program's values
 };
 
 struct SetRoomRow {

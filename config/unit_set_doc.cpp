@@ -81,6 +81,8 @@ BOOL CUnitSetDocBase::OnNewDocument() {
             program->m_strName = std::string(res::LoadString(IDS_DOC_BASIC_PROGRAM));
             program->m_wFlags |= PROGRAM_BASIC;
         }
+        // The lists heard of the program before it had its name.
+        UpdateAllViews(HINT_PROGRAMS);
     }
     StartWorker();
     return TRUE;

@@ -13,6 +13,7 @@
 // another lock is taken, so that the link thread can flag a section.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -210,6 +211,11 @@ public:
     std::vector<SetGroupRow> ReadGroupRows();
     std::vector<SetProgramRow> ReadProgramRows();
     virtual std::vector<SetRoomRow> ReadRoomRows() = 0;
+    // The program names of a room (sel as m_nSelRoom) or of a group (those
+    // its first member runs), Monday first; FALSE with seven empty names
+    // when there is no such room or member.
+    virtual BOOL GetRoomWeekProgramNames(int sel, std::array<std::string, 7>& names) = 0;
+    virtual BOOL GetGroupWeekProgramNames(WORD key, std::array<std::string, 7>& names) = 0;
     // G-family devices have types (room, boiler, switch); older rooms not.
     virtual bool HasDeviceTypes() const = 0;
     // The selection the unit drawings and exports get while the group list
@@ -451,6 +457,9 @@ public:
     int CountProgramUse(WORD key) override;
     std::vector<SetRoomRow> ReadRoomRows() override;
     bool HasDeviceTypes() const override;
+    // (week_program_names.cpp)
+    BOOL GetRoomWeekProgramNames(int sel, std::array<std::string, 7>& names) override;
+    BOOL GetGroupWeekProgramNames(WORD key, std::array<std::string, 7>& names) override;
 
     void UpdatePendingCounts() override {
         std::lock_guard lock(m_csUnits);

@@ -81,3 +81,16 @@ int CGroupListView::CompareRows(DWORD a, DWORD b, int sortValue) {
     if (byCount) return ra->second.count - rb->second.count;
     return static_cast<int>(ra->second.deviceType) - static_cast<int>(rb->second.deviceType);
 }
+
+ListReport CGroupListView::ReadReport() {
+    ListReport report;
+    report.kind = ListReportKind::Groups;
+    for (long row = 0; row < GetItemCount(); ++row) {
+        const DWORD key = static_cast<DWORD>(GetItemData(row));
+        // The "all" row stands for no group: it neither prints nor exports.
+        if (key == 0) continue;
+        report.rows.push_back({{GetItemText(row).ToStdString(wxConvUTF8)},
+                               Doc().ReadWeekProgramNames(SetListKind::Groups, key)});
+    }
+    return report;
+}

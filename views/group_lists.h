@@ -11,6 +11,8 @@ class CGroupListView : public CSetListView {
 public:
     CGroupListView(wxWindow* parent, ISetListDocument& doc, bool withTypes);
 
+    ListReport ReadReport() override;
+
 protected:
     void UpdateList(DWORD hint) override;
     void PrepareSort() override;

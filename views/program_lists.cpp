@@ -1,5 +1,7 @@
 #include "views/program_lists.h"
 
+#include "views/program_type_question.h"
+
 #include "foundation/frame/frame_ids.h"
 #include "views/type_codes.h"
 
@@ -76,4 +78,22 @@ int CProgramListView::CompareRows(DWORD a, DWORD b, int sortValue) {
     const DWORD ta = ra == m_sortRows.end() ? kMissingType : ra->second.type;
     const DWORD tb = rb == m_sortRows.end() ? kMissingType : rb->second.type;
     return static_cast<int>(ta) - static_cast<int>(tb);
+}
+
+ListReport CProgramListView::ReadReport() {
+    ListReport report;
+    report.kind = m_bWithTypes ? ListReportKind::GPrograms : ListReportKind::Programs;
+    std::map<DWORD, SetProgramRow> programs;
+    for (SetProgramRow& p : Doc().ReadProgramRows()) programs.emplace(p.key, std::move(p));
+    for (long row = 0; row < GetItemCount(); ++row) {
+        const auto found = programs.find(static_cast<DWORD>(GetItemData(row)));
+        if (found == programs.end()) continue;
+        report.programs.push_back({GetItemText(row).ToStdString(wxConvUTF8), found->second.type, found->second.data});
+    }
+    return report;
+}
+
+bool CProgramListView::ChoosePrintType(int* type) {
+    if (!m_bWithTypes) return *type = PROGTYPE_HOURS, true;
+    return AskProgramTypeToPrint(this, type);
 }

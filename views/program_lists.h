@@ -11,6 +11,8 @@ class CProgramListView : public CSetListView {
 public:
     CProgramListView(wxWindow* parent, ISetListDocument& doc, bool withTypes);
 
+    ListReport ReadReport() override;
+
 protected:
     void UpdateList(DWORD hint) override;
     void PrepareSort() override;
@@ -18,6 +20,7 @@ protected:
     bool EditsWithKeys() const override { return true; }
     void InsertObject() override { Doc().AddProgram(); }
     void DeleteObject(WORD key) override { Doc().DeleteProgram(key); }
+    bool ChoosePrintType(int* type) override;
 
 private:
     void Refill();

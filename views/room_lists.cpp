@@ -141,3 +141,17 @@ int CRoomListView::CompareRows(DWORD a, DWORD b, int sortValue) {
     if (na.empty() || nb.empty()) return na.empty() == nb.empty() ? 0 : (na.empty() ? -1 : 1);
     return CompareNames(na, nb);
 }
+
+ListReport CRoomListView::ReadReport() {
+    ListReport report;
+    report.kind = m_bWithTypes ? ListReportKind::GRooms : ListReportKind::Rooms;
+    for (long row = 0; row < GetItemCount(); ++row) {
+        ListReportRow line;
+        // Every cell, also the position while its column is hidden.
+        for (int column = 0; column < GetColumnCount(); ++column)
+            line.cells.push_back(GetItemText(row, column).ToStdString(wxConvUTF8));
+        line.week = Doc().ReadWeekProgramNames(SetListKind::Rooms, static_cast<DWORD>(GetItemData(row)));
+        report.rows.push_back(std::move(line));
+    }
+    return report;
+}

@@ -16,6 +16,8 @@ public:
     bool IsInCurrentGroup(long row) const;
     int GetPositionWidth() const { return m_nPositionWidth; }
 
+    ListReport ReadReport() override;
+
 protected:
     void UpdateList(DWORD hint) override;
     void PrepareSort() override;

@@ -50,6 +50,7 @@ CSetListView::CSetListView(wxWindow* parent, ISetListDocument& doc, const Traits
         InsertColumn(static_cast<long>(c), wxString::FromUTF8(std::string(res::LoadString(m_columns[c].titleId))),
                      wxLIST_FORMAT_LEFT, StoredWidth(m_columns[c]));
 
+    BindPrintCommands();
     Bind(wxEVT_LIST_ITEM_SELECTED, &CSetListView::OnItemSelected, this);
     Bind(wxEVT_LIST_END_LABEL_EDIT, &CSetListView::OnEndLabelEdit, this);
     Bind(wxEVT_LIST_COL_CLICK, &CSetListView::OnColumnClick, this);

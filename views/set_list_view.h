@@ -12,9 +12,11 @@
 #include <map>
 #include <vector>
 
+#include "views/list_report.h"
 #include "views/set_pane.h"
 #include "views/tt_list_view.h"
 
+struct ListPrintJob;
 struct Settings;
 
 struct SetListColumn {
@@ -53,6 +55,8 @@ public:
     int GetRowIcon(long row) const;
     // Sorts as a click on the header of column (zero-based) does.
     void SortByColumn(int column);
+    // The rows as the list prints and exports them, in its current order.
+    virtual ListReport ReadReport() = 0;
 
 protected:
     // The list's own part of an update, under the updating flag.
@@ -71,6 +75,9 @@ protected:
     // The room lists' position column: its width, and whether it is saved.
     virtual void ApplyDisplayExtras(const Settings&) {}
     virtual bool SavesColumnWidth(int column) const { return (void)column, true; }
+    // The program type a print shows (the G program list asks); false
+    // cancels the print.
+    virtual bool ChoosePrintType(int* type) { return *type = 0, true; }
 
     // The run's settings, or the defaults when no application is around.
     static const Settings& CurrentSettings();
@@ -108,6 +115,12 @@ private:
     void OnHoverMove(wxMouseEvent& event);
     void OnHoverTimer(wxTimerEvent& event);
     static int wxCALLBACK CompareCallback(wxIntPtr a, wxIntPtr b, wxIntPtr list);
+    // Print, direct print, print preview and export (set_list_print.cpp).
+    void BindPrintCommands();
+    bool MakePrintJob(ListPrintJob* job);
+    void OnPrint(wxCommandEvent& event);
+    void OnPrintPreview(wxCommandEvent& event);
+    void OnFileExport(wxCommandEvent& event);
 
 private:
     ISetListDocument& m_doc;

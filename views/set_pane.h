@@ -4,6 +4,7 @@
 // take the document's locks; they hold no unit data of their own.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,11 @@ public:
     virtual std::vector<SetRoomRow> ReadRoomRows() = 0;
     virtual int CountRoomsInGroup(WORD key) = 0;
     virtual int CountProgramUse(WORD key) = 0;
+    // The program names of a room or device (its item data) or of a group
+    // (its key) from Monday to Sunday; seven empty names when there is none.
+    virtual std::array<std::string, 7> ReadWeekProgramNames(SetListKind kind, DWORD itemData) = 0;
+    // The title of the document's windows.
+    virtual std::string GetDocumentTitle() = 0;
 
     // The current object of a list (m_nSelRoom, m_nSelGroup, m_nSelProgram).
     virtual int GetSelection(SetListKind kind) = 0;

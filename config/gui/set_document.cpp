@@ -233,6 +233,17 @@ std::vector<SetRoomRow> CSetDocAdapter::ReadRoomRows() { return m_pCore->ReadRoo
 int CSetDocAdapter::CountRoomsInGroup(WORD key) { return m_pCore->CountRoomsInGroup(key); }
 int CSetDocAdapter::CountProgramUse(WORD key) { return m_pCore->CountProgramUse(key); }
 
+std::array<std::string, 7> CSetDocAdapter::ReadWeekProgramNames(SetListKind kind, DWORD itemData) {
+    std::array<std::string, 7> names;
+    if (kind == SetListKind::Groups)
+        m_pCore->GetGroupWeekProgramNames(static_cast<WORD>(itemData), names);
+    else if (kind == SetListKind::Rooms)
+        m_pCore->GetRoomWeekProgramNames(static_cast<int>(itemData), names);
+    return names;
+}
+
+std::string CSetDocAdapter::GetDocumentTitle() { return GetUserReadableName().ToStdString(wxConvUTF8); }
+
 int CSetDocAdapter::GetSelection(SetListKind kind) {
     switch (kind) {
         case SetListKind::Rooms: return m_pCore->m_nSelRoom;

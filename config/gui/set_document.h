@@ -68,6 +68,8 @@ public:
     std::vector<SetRoomRow> ReadRoomRows() override;
     int CountRoomsInGroup(WORD key) override;
     int CountProgramUse(WORD key) override;
+    std::array<std::string, 7> ReadWeekProgramNames(SetListKind kind, DWORD itemData) override;
+    std::string GetDocumentTitle() override;
     int GetSelection(SetListKind kind) override;
     void SetSelection(SetListKind kind, int value) override;
     int GetListMode() override;

@@ -21,6 +21,11 @@ public:
     int GetDocChangedCount() const { return m_nDocChanged; }
     CSetChildFrameBase* GetSetFrame() const { return m_pFrame; }
 
+protected:
+    // Commands go to the active list first (the one last focused), as to
+    // the active view of the window, then to the document.
+    bool TryBefore(wxEvent& event) override;
+
 private:
     CSetChildFrameBase* m_pFrame = nullptr;
     int m_nDocChanged = 0;

@@ -204,3 +204,38 @@ TEST_F(SetListsTest, TheGroupDrawingSelectionIsEveryRoomWithoutASelectedGroup) {
         EXPECT_EQ(doc.GroupDrawSelection(), selection) << group;
     }
 }
+
+TEST_F(SetListsTest, WeekProgramNamesOfARoomAndOfAGroupsFirstMember) {
+    CGKavrelSetDoc doc(&host);
+    WORD key = 0;
+    doc.AddProgram(PROGTYPE_HOURS, &key, nullptr);
+    {
+        std::lock_guard lock(doc.m_csLists);
+        doc.m_programs.Find(key)->m_strName = "Denní";
+    }
+    CGControlUnit* unit = AddUnit<CGControlUnit>(doc, 1);
+    unit->m_wDeviceCount = 2;
+    unit->m_awSlotIds[1] = key;   // slot 2: the common program
+    unit->m_awSlotIds[2] = 0;     // slot 3: own
+    unit->m_awSlotIds[3] = 999;   // slot 4: a program the set no longer has
+    unit->m_awSlotIds[32] = 0;    // slot 33: a boiler's own
+    const BYTE week[7] = {3, 2, 33, 4, 0, 2, 2};
+    for (int d = 0; d < 7; ++d) unit->m_aaWeek[1][d] = week[d];
+    unit->m_awGroupIds[1] = 5;
+
+    std::array<std::string, 7> names;
+    ASSERT_TRUE(doc.GetRoomWeekProgramNames(static_cast<int>(RoomItemData(0, 1)), names));
+    EXPECT_EQ(names, (std::array<std::string, 7>{"Vlastní (pro místnost): 3", "Denní", "Vlastní (pro boiler): 33",
+                                                 "???: 999", "", "Denní", "Denní"}));
+    // A group shows what its first member runs; own programs are unknown.
+    ASSERT_TRUE(doc.GetGroupWeekProgramNames(5, names));
+    EXPECT_EQ(names, (std::array<std::string, 7>{"???", "Denní", "???", "???", "", "Denní", "Denní"}));
+    EXPECT_FALSE(doc.GetGroupWeekProgramNames(6, names));
+    EXPECT_EQ(names, (std::array<std::string, 7>{}));
+    EXPECT_FALSE(doc.GetRoomWeekProgramNames(static_cast<int>(RoomItemData(1, 0)), names));
+
+    CKavrelSetDoc older(&host);
+    AddUnit<CControlUnit>(older, 1)->m_wRoomCount = 1;
+    ASSERT_TRUE(older.GetRoomWeekProgramNames(0, names));
+    EXPECT_EQ(names[0], "Vlastní: 1");
+}

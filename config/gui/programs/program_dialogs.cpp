@@ -73,3 +73,10 @@ bool CRadioIndexDlg::TransferDataFromWindow() {
             *m_pIndex = i;
     return true;
 }
+
+bool AskProgramTypeInDialog(wxWindow* parent, int* type) {
+    CProgramTypeDlg dialog(parent);
+    if (dialog.ShowModal() != wxID_OK) return false;
+    *type = dialog.m_nType;
+    return true;
+}

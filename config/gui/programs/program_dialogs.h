@@ -54,9 +54,14 @@ private:
 
 class CProgramTypeDlg : public CRadioIndexDlg {
 public:
+    enum : int { IDC_HOURS = 1114, IDC_PERIODS = 1022, IDC_BOILER = 1023, IDC_SWITCH = 1059 };
     explicit CProgramTypeDlg(wxWindow* parent) : CRadioIndexDlg(parent, "161", &m_nType, 4) {}
     int m_nType = 0;
 };
+
+// The program type a G program list prints, asked in the dialog; false when
+// the user cancelled.
+bool AskProgramTypeInDialog(wxWindow* parent, int* type);
 
 class CDeviceTypeDlg : public CRadioIndexDlg {
 public:
