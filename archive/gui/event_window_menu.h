@@ -4,6 +4,6 @@
 class wxMenuBar;
 
 // "&Soubor" with the documents' commands, the export and print and the
-// recent files; "&Data" with the months and the filter; the main menu's
-// settings, bars and help.
+// recent files; "&Data" with the months and the filter; then the main
+// menu's settings, bars and help.
 wxMenuBar* BuildEventWindowMenu();

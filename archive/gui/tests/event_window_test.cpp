@@ -130,22 +130,14 @@ protected:
         lists.Scan(folder + "/Data");
         SetAppHost(this);
         SetEventAppServices(this);
-        frame = new CMainFrame;
-        ASSERT_TRUE(frame->Create("Zolvanta", wxPoint(0, 0), wxSize(1000, 700)));
-        frame->Show();
-        manager = new wxDocManager(0, false);
-        manager->Initialize();
-        frame->SetCommandHandler(manager);
+        ASSERT_TRUE(window.Open(wxPoint(0, 0), wxSize(1000, 700)));
+        frame = window.frame;
+        manager = window.manager;
         RegisterEventDocumentTemplate(*manager);
         Pump(100);
     }
     void TearDown() override {
-        manager->CloseDocuments(true);
-        Pump(50);
-        frame->SetCommandHandler(nullptr);
-        delete manager;
-        frame->Destroy();
-        Pump(50);
+        window.Close();
         SetEventAppServices(nullptr);
         SetAppHost(nullptr);
         // Opening an archive makes the program folder the current one.
@@ -169,31 +161,8 @@ protected:
         return cells;
     }
 
-    // A menu item of the shown menu bar chosen as a click does it.
-    bool ChooseMenu(const wxString& popup, const wxString& text) {
-        wxMenuBar* bar = frame->GetMenuBar();
-        const int index = bar ? bar->FindMenu(popup) : wxNOT_FOUND;
-        if (index == wxNOT_FOUND) return false;
-        wxMenu* menu = bar->GetMenu(index);
-        for (wxMenuItem* item : menu->GetMenuItems()) {
-            if (item->IsSeparator() || !item->GetItemLabelText().StartsWith(text)) continue;
-            menu->UpdateUI(frame);
-            if (!menu->IsEnabled(item->GetId())) return false;
-            menu->SendEvent(item->GetId());
-            Pump(50);
-            return true;
-        }
-        return false;
-    }
-    bool ClickTool(int command) {
-        wxToolBar* toolBar = frame->GetToolBar();
-        if (!toolBar || !toolBar->FindById(WxId(command))) return false;
-        toolBar->UpdateWindowUI(wxUPDATE_UI_RECURSE);
-        if (!toolBar->GetToolEnabled(WxId(command))) return false;
-        toolBar->OnLeftClick(WxId(command), false);
-        Pump(50);
-        return true;
-    }
+    bool ChooseMenu(const wxString& popup, const wxString& text) { return frame_test::ChooseMenu(frame, popup, text); }
+    bool ClickTool(int command) { return frame_test::ClickTool(frame, command); }
     std::string OperationPane() {
         frame->UpdateStatusPanes();
         return frame->GetPaneText(frame->CommandToPaneIndex(ID_INDICATOR_OPERATION)).ToStdString(wxConvUTF8);
@@ -206,6 +175,7 @@ protected:
     Settings settings;
     CDataFileLists lists;
     std::string folder, march, workingFolder;
+    DocumentFrame window;
     CMainFrame* frame = nullptr;
     wxDocManager* manager = nullptr;
     CUdalDocAdapter* document = nullptr;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/docview.h>
 #include <wx/filename.h>
 #include <wx/wx.h>
 
@@ -148,5 +149,64 @@ protected:
 };
 
 inline wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
+
+// The main frame with a document manager as its command handler, as the
+// application sets them up; Close() closes the documents, then both.
+struct DocumentFrame {
+    CMainFrame* frame = nullptr;
+    wxDocManager* manager = nullptr;
+
+    bool Open(const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize) {
+        frame = new CMainFrame;
+        if (!frame->Create("Zolvanta", pos, size)) return false;
+        frame->Show();
+        manager = new wxDocManager(0, false);
+        manager->Initialize();
+        frame->SetCommandHandler(manager);
+        return true;
+    }
+    void Close() {
+        if (manager) manager->CloseDocuments(true);
+        Pump(50);
+        if (frame) frame->SetCommandHandler(nullptr);
+        delete manager;
+        manager = nullptr;
+        if (frame) frame->Destroy();
+        frame = nullptr;
+        Pump(50);
+    }
+};
+
+// Chooses the item of the frame's shown menu bar under popup (its label
+// without the mnemonic) whose label begins with text, as a click on it
+// does; false when it is not there or disabled.
+inline bool ChooseMenu(CMainFrame* frame, const wxString& popup, const wxString& text) {
+    wxMenuBar* bar = frame->GetMenuBar();
+    const int index = bar ? bar->FindMenu(popup) : wxNOT_FOUND;
+    if (index == wxNOT_FOUND) return false;
+    wxMenu* menu = bar->GetMenu(index);
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+        if (item->IsSeparator() || !item->GetItemLabelText().StartsWith(text)) continue;
+        // Opening the menu brings its items up to date.
+        menu->UpdateUI(frame);
+        if (!menu->IsEnabled(item->GetId())) return false;
+        menu->SendEvent(item->GetId());
+        Pump(50);
+        return true;
+    }
+    return false;
+}
+
+// Clicks the toolbar button of the command; false when it is not on the
+// toolbar or disabled.
+inline bool ClickTool(CMainFrame* frame, int command) {
+    wxToolBar* toolBar = frame->GetToolBar();
+    if (!toolBar || !toolBar->FindById(WxId(command))) return false;
+    toolBar->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    if (!toolBar->GetToolEnabled(WxId(command))) return false;
+    toolBar->OnLeftClick(WxId(command), false);
+    Pump(50);
+    return true;
+}
 
 }  // namespace frame_test
