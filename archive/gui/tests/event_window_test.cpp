@@ -242,18 +242,26 @@ TEST_F(EventWindowTest, TimeFilterThroughTheDialogAndMonthChangeSwitchingItOff) 
 TEST_F(EventWindowTest, OutOfRangeTimeKeepsTheDialogOpen) {
     ASSERT_NE(Open(march), nullptr);
     bool stayedOpen = false;
+    std::string message;
     ModalScript script({[&](wxDialog& d) {
+                            ExpectDialogTexts(d, 211000,
+                                              {{CFilterDlg::IDC_TIME_ON, 211002, 10099},
+                                               {CFilterDlg::IDC_START_DAY, 0, 10100},
+                                               {CFilterDlg::IDC_END_MINUTE, 0, 10101},
+                                               {CFilterDlg::IDC_SOURCE_ON, 211002, 10102},
+                                               {CFilterDlg::IDC_SOURCES, 0, 10103}});
                             ClickCheckBox(d, CFilterDlg::IDC_TIME_ON);
                             TypeText(d, CFilterDlg::IDC_END_MINUTE, "61");
                             ClickButton(d, wxID_OK);
                         },
-                        [](wxDialog& box) { box.EndModal(wxID_OK); },
+                        [&](wxDialog& box) { message = TakeMessage(box); },
                         [&](wxDialog& d) {
                             stayedOpen = d.FindWindow(CFilterDlg::IDC_SOURCES) != nullptr;
                             d.EndModal(wxID_CANCEL);
                         }});
     ASSERT_TRUE(ChooseMenu("Data", "Filtr"));
     EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(message, "Zadejte celé číslo mezi 0 a 60.");
     EXPECT_FALSE(document->Events().filter.timeOn);
 }
 
