@@ -26,9 +26,9 @@ CSetListView::CSetListView(wxWindow* parent, ISetListDocument& doc, const Traits
     : m_doc(doc),
       m_traits(traits),
       m_columns(std::move(columns)),
-      m_imageList(kRowIconSize, kRowIconSize, true, 2),
-      m_hoverTimer(this) {
+      m_imageList(kRowIconSize, kRowIconSize, true, 2) {
     Create(parent, wxID_ANY, wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_EDIT_LABELS);
+    m_pHover = std::make_unique<CListHoverSelect>(*this);
     m_font = GetFont();
     const Settings& settings = CurrentSettings();
     if (settings.bUseOwnFont) SetFont(FontFromLogFont(settings.logFont));
@@ -53,9 +53,7 @@ CSetListView::CSetListView(wxWindow* parent, ISetListDocument& doc, const Traits
     Bind(wxEVT_LIST_END_LABEL_EDIT, &CSetListView::OnEndLabelEdit, this);
     Bind(wxEVT_LIST_COL_CLICK, &CSetListView::OnColumnClick, this);
     Bind(wxEVT_LIST_KEY_DOWN, &CSetListView::OnListKeyDown, this);
-    Bind(wxEVT_TIMER, &CSetListView::OnHoverTimer, this);
     GetMainWindow()->Bind(wxEVT_SET_FOCUS, &CSetListView::OnSetFocus, this);
-    GetMainWindow()->Bind(wxEVT_MOTION, &CSetListView::OnHoverMove, this);
 }
 
 CSetListView::~CSetListView() { SetImageList(nullptr, wxIMAGE_LIST_SMALL); }
@@ -91,9 +89,7 @@ void CSetListView::OnSetUpdate(DWORD hint) {
 
 void CSetListView::ApplyDisplaySettings() {
     const Settings& s = CurrentSettings();
-    m_bAutoSelect = s.bAutoSelect != FALSE;
-    m_nAutoSelectTime = s.nAutoSelectTime;
-    if (!m_bAutoSelect) m_hoverTimer.Stop();
+    m_pHover->Configure(s);
     ApplyListDisplaySettings(*this, s, m_font);
     ApplyDisplayExtras(s);
     Refresh();
@@ -226,15 +222,3 @@ void CSetListView::SortByColumn(int column) {
     if (m_traits.sortArrows) ShowSortIndicator(std::abs(m_nSortColumn) - 1, m_nSortColumn > 0);
 }
 
-void CSetListView::OnHoverMove(wxMouseEvent& event) {
-    event.Skip();
-    if (m_bAutoSelect) m_hoverTimer.StartOnce(std::max(1, m_nAutoSelectTime));
-}
-
-void CSetListView::OnHoverTimer(wxTimerEvent&) {
-    const wxPoint pt = GetMainWindow()->ScreenToClient(wxGetMousePosition());
-    int flags = 0;
-    const long row = HitTest(pt, flags);
-    if (row >= 0 && !(GetItemState(row, wxLIST_STATE_SELECTED) & wxLIST_STATE_SELECTED))
-        SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-}

@@ -46,6 +46,7 @@ CUdalView::CUdalView(wxWindow* parent, CUdalDoc& doc)
     }
     ShowSortIndicator(kEventTime, true);
     Bind(wxEVT_LIST_COL_CLICK, &CUdalView::OnColumnClick, this);
+    m_pHover = std::make_unique<CListHoverSelect>(*this);
 }
 
 wxString CUdalView::OnGetItemText(long item, long column) const {
@@ -75,7 +76,8 @@ void CUdalView::OnColumnClick(wxListEvent& event) {
 
 void CUdalView::ApplyDisplaySettings() {
     const Settings& s = CurrentSettings();
-    ApplyListDisplaySettings(*this, CurrentSettings(), m_font);
+    m_pHover->Configure(s);
+    ApplyListDisplaySettings(*this, s, m_font);
 }
 
 void CUdalView::StoreColumnWidths() const {

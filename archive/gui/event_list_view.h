@@ -7,9 +7,11 @@
 
 #include <wx/font.h>
 
+#include <memory>
 #include <vector>
 
 #include "archive/event_doc.h"
+#include "views/list_display.h"
 #include "views/tt_list_view.h"
 
 class CUdalView : public CTTListView {
@@ -37,4 +39,5 @@ private:
     std::vector<DWORD> m_rows;
     int m_nSortState = kEventSortByTime;
     wxFont m_font;
+    std::unique_ptr<CListHoverSelect> m_pHover;
 };

@@ -314,6 +314,24 @@ TEST_F(EventWindowTest, HeaderClicksSortBySourceDescendingAcrossAReload) {
     EXPECT_EQ(list->GetItemCount(), 5);
 }
 
+TEST_F(EventWindowTest, RestingMouseSelectsTheRowWithAutomaticSelection) {
+    settings.bAutoSelect = TRUE;
+    settings.nAutoSelectTime = 50;
+    ASSERT_NE(Open(march), nullptr);
+    frame->Raise();
+    Pump(200);
+    CUdalView* list = List();
+    wxRect row;
+    ASSERT_TRUE(list->GetItemRect(2, row));
+    wxUIActionSimulator sim;
+    // The row's rectangle is in the control's coordinates, header included.
+    const wxPoint at = list->ClientToScreen(row.GetPosition() + wxPoint(20, row.height / 2));
+    sim.MouseMove(at);
+    Pump(50);
+    sim.MouseMove(at + wxPoint(20, 0));
+    EXPECT_TRUE(WaitFor([&] { return list->GetItemState(2, wxLIST_STATE_SELECTED) != 0; }, 3000));
+}
+
 TEST_F(EventWindowTest, OpenConfigurationAndArchiveFromTheMenu) {
     ASSERT_NE(Open(march), nullptr);
     opened.clear();
