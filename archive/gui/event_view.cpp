@@ -3,7 +3,6 @@
 #include <wx/print.h>
 
 #include "archive/gui/archive_window_bars.h"
-#include "archive/gui/event_app_services.h"
 #include "archive/gui/event_document.h"
 #include "archive/gui/event_list_view.h"
 #include "archive/gui/event_printout.h"

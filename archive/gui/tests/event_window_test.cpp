@@ -26,6 +26,7 @@
 #include "archive/gui/event_view.h"
 #include "foundation/frame/app_host.h"
 #include "foundation/frame/tests/frame_test_support.h"
+#include "foundation/gui/view_hint.h"
 #include "foundation/settings/settings.h"
 #include "platform/cp1250.h"
 #include "platform/program_folder.h"
@@ -90,7 +91,7 @@ protected:
     // IEventAppServices: the application's answers, from the test's folder.
     bool FindUnitName(const std::string&, WORD address, std::string* name, std::vector<std::string>*) override {
         if (address != 5) return false;
-        *name = "Kotelna";
+        *name = unitName;
         return true;
     }
     CDataFileLists& DataFiles() override { return lists; }
@@ -180,6 +181,7 @@ protected:
     wxDocManager* manager = nullptr;
     CUdalDocAdapter* document = nullptr;
     std::vector<std::string> opened, asked;
+    std::string unitName = "Kotelna";
 };
 
 TEST_F(EventWindowTest, ListShowsTheMonthInTimeOrderWithTheWindowsBars) {
@@ -330,6 +332,25 @@ TEST_F(EventWindowTest, RestingMouseSelectsTheRowWithAutomaticSelection) {
     Pump(50);
     sim.MouseMove(at + wxPoint(20, 0));
     EXPECT_TRUE(WaitFor([&] { return list->GetItemState(2, wxLIST_STATE_SELECTED) != 0; }, 3000));
+}
+
+TEST_F(EventWindowTest, ColumnWidthsComeFromTheSettingsAndARenameReachesTheSources) {
+    settings.anColumnWidth[10] = 77;  // date
+    settings.anColumnWidth[13] = -1;  // event: measured
+    ASSERT_NE(Open(march), nullptr);
+    CUdalView* list = List();
+    EXPECT_EQ(list->GetColumnWidth(kEventDate), 77);
+    EXPECT_GT(list->GetColumnWidth(kEventText), list->GetColumnWidth(kEventSource));
+
+    unitName = "Kotelna 2";
+    CViewHint rooms(HINT_ROOMS);
+    document->UpdateAllViews(nullptr, &rooms);
+    EXPECT_EQ(Column(kEventSource)[0], "Kotelna 2");
+
+    list->SetColumnWidth(kEventTime, 91);
+    document->GetFirstView()->GetFrame()->Close();
+    Pump(100);
+    EXPECT_EQ(settings.anColumnWidth[11], 91);
 }
 
 TEST_F(EventWindowTest, OpenConfigurationAndArchiveFromTheMenu) {
