@@ -17,6 +17,7 @@
 
 #include "archive/event_doc.h"
 #include "bench/bench_folder.h"
+#include "bench/event_bench_file.h"
 #include "bench/ratio_reporter.h"
 #include "platform/program_folder.h"
 
@@ -24,39 +25,6 @@ namespace {
 
 constexpr int kPageRows = 40;
 
-
-BenchFolder& TheFolder() {
-    static BenchFolder folder;
-    return folder;
-}
-
-// Events in arrival order over the month from 100 units and the program,
-// four in a second from sources in falling order (so not in the readers'
-// order); each hundredth is logged twice.
-std::string EventFile(int count) {
-    const std::string path = TheFolder().Data("Udalosti" + std::to_string(count) + ".0403.kef");
-    std::vector<BYTE> bytes;
-    bytes.reserve(static_cast<std::size_t>(count) * EVENTREC_SIZE);
-    const std::int64_t span = 31LL * 86400;
-    for (int i = 0; i < count; ++i) {
-        const std::int64_t s = std::int64_t{i / 4} * 4 * span / count;
-        EVENTREC e;
-        e.day = static_cast<BYTE>(s / 86400 + 1);
-        e.hour = static_cast<BYTE>(s % 86400 / 3600);
-        e.minute = static_cast<BYTE>(s % 3600 / 60);
-        e.second = static_cast<BYTE>(s % 60);
-        e.source = static_cast<WORD>(100 - i % 101);
-        e.code = static_cast<WORD>(i % 17);
-        e.param = static_cast<WORD>(i % 5);
-        const int copies = i % 100 == 0 ? 2 : 1;
-        for (int k = 0; k < copies; ++k) {
-            bytes.resize(bytes.size() + EVENTREC_SIZE);
-            EncodeEventRec(e, bytes.data() + bytes.size() - EVENTREC_SIZE);
-        }
-    }
-    WriteBenchFile(path, bytes);
-    return path;
-}
 
 const std::string& MillionEvents() {
     static const std::string path = EventFile(1000000);

@@ -123,6 +123,13 @@ public:
         if (doc && !(flags & wxDOC_NEW)) wxGetApp().OnDocumentOpened(doc);
         return doc;
     }
+    // File New offers the unit-set kinds only.
+    wxDocTemplate* SelectDocumentType(wxDocTemplate** templates, int noTemplates, bool sort) override {
+        std::vector<wxDocTemplate*> sets;
+        for (int i = 0; i < noTemplates; ++i)
+            if (IsSetKind(templates[i]->GetDocumentName().ToStdString(wxConvUTF8))) sets.push_back(templates[i]);
+        return wxDocManager::SelectDocumentType(sets.data(), static_cast<int>(sets.size()), sort);
+    }
     wxDocTemplate* SelectDocumentPath(wxDocTemplate** templates, int noTemplates, wxString& path, long flags,
                                       bool save) override {
         wxDocTemplate* t = wxDocManager::SelectDocumentPath(templates, noTemplates, path, flags, save);

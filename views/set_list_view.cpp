@@ -11,14 +11,13 @@
 #include "foundation/settings/settings.h"
 #include "res/string_table.h"
 #include "foundation/gui/program_font.h"
+#include "views/list_display.h"
 
 namespace {
 
 constexpr unsigned kRowIconsBitmap = 135;
 constexpr int kRowIconSize = 13;
 constexpr int kFirstWidthField = 60;
-
-wxColour FromColorRef(DWORD c) { return wxColour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 }  // namespace
 
@@ -27,9 +26,9 @@ CSetListView::CSetListView(wxWindow* parent, ISetListDocument& doc, const Traits
     : m_doc(doc),
       m_traits(traits),
       m_columns(std::move(columns)),
-      m_imageList(kRowIconSize, kRowIconSize, true, 2),
-      m_hoverTimer(this) {
+      m_imageList(kRowIconSize, kRowIconSize, true, 2) {
     Create(parent, wxID_ANY, wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_EDIT_LABELS);
+    m_pHover = std::make_unique<CListHoverSelect>(*this);
     m_font = GetFont();
     const Settings& settings = CurrentSettings();
     if (settings.bUseOwnFont) SetFont(FontFromLogFont(settings.logFont));
@@ -55,9 +54,7 @@ CSetListView::CSetListView(wxWindow* parent, ISetListDocument& doc, const Traits
     Bind(wxEVT_LIST_END_LABEL_EDIT, &CSetListView::OnEndLabelEdit, this);
     Bind(wxEVT_LIST_COL_CLICK, &CSetListView::OnColumnClick, this);
     Bind(wxEVT_LIST_KEY_DOWN, &CSetListView::OnListKeyDown, this);
-    Bind(wxEVT_TIMER, &CSetListView::OnHoverTimer, this);
     GetMainWindow()->Bind(wxEVT_SET_FOCUS, &CSetListView::OnSetFocus, this);
-    GetMainWindow()->Bind(wxEVT_MOTION, &CSetListView::OnHoverMove, this);
 }
 
 CSetListView::~CSetListView() { SetImageList(nullptr, wxIMAGE_LIST_SMALL); }
@@ -93,18 +90,8 @@ void CSetListView::OnSetUpdate(DWORD hint) {
 
 void CSetListView::ApplyDisplaySettings() {
     const Settings& s = CurrentSettings();
-    m_bAutoSelect = s.bAutoSelect != FALSE;
-    m_nAutoSelectTime = s.nAutoSelectTime;
-    if (!m_bAutoSelect) m_hoverTimer.Stop();
-    long style = GetWindowStyleFlag() & ~(wxLC_HRULES | wxLC_VRULES);
-    if (s.bGridLines) style |= wxLC_HRULES | wxLC_VRULES;
-    if (style != GetWindowStyleFlag()) SetWindowStyleFlag(style);
-    SetFont(s.bUseOwnFont ? FontFromLogFont(s.logFont) : m_font);
-    SetTextColour(s.bUseTextColor ? FromColorRef(s.crText) : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
-    wxColour back = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
-    if (s.bUseBackColor)
-        back = s.nBackgroundMode == 1 ? wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE) : wxColour(192, 192, 192);
-    SetBackgroundColour(back);
+    m_pHover->Configure(s);
+    ApplyListDisplaySettings(*this, s, m_font);
     ApplyDisplayExtras(s);
     Refresh();
 }
@@ -236,15 +223,3 @@ void CSetListView::SortByColumn(int column) {
     if (m_traits.sortArrows) ShowSortIndicator(std::abs(m_nSortColumn) - 1, m_nSortColumn > 0);
 }
 
-void CSetListView::OnHoverMove(wxMouseEvent& event) {
-    event.Skip();
-    if (m_bAutoSelect) m_hoverTimer.StartOnce(std::max(1, m_nAutoSelectTime));
-}
-
-void CSetListView::OnHoverTimer(wxTimerEvent&) {
-    const wxPoint pt = GetMainWindow()->ScreenToClient(wxGetMousePosition());
-    int flags = 0;
-    const long row = HitTest(pt, flags);
-    if (row >= 0 && !(GetItemState(row, wxLIST_STATE_SELECTED) & wxLIST_STATE_SELECTED))
-        SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-}

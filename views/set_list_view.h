@@ -10,8 +10,10 @@
 #include <wx/timer.h>
 
 #include <map>
+#include <memory>
 #include <vector>
 
+#include "views/list_display.h"
 #include "views/list_report.h"
 #include "views/set_pane.h"
 #include "views/tt_list_view.h"
@@ -112,8 +114,6 @@ private:
     void OnColumnClick(wxListEvent& event);
     void OnListKeyDown(wxListEvent& event);
     void OnSetFocus(wxFocusEvent& event);
-    void OnHoverMove(wxMouseEvent& event);
-    void OnHoverTimer(wxTimerEvent& event);
     static int wxCALLBACK CompareCallback(wxIntPtr a, wxIntPtr b, wxIntPtr list);
     // Print, direct print, print preview and export (set_list_print.cpp).
     void BindPrintCommands();
@@ -132,7 +132,5 @@ private:
     int m_nSortColumn = -1;
     bool m_bUpdating = false;
     wxPoint m_scrollBefore;
-    wxTimer m_hoverTimer;
-    bool m_bAutoSelect = false;
-    int m_nAutoSelectTime = 0;
+    std::unique_ptr<CListHoverSelect> m_pHover;
 };

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "foundation/frame/mdi_client.h"
+#include "foundation/frame/tests/frame_test_support.h"
 #include "foundation/frame/splash_wnd.h"
 #include "foundation/settings/settings.h"
 #include "platform/program_folder.h"
@@ -36,34 +37,16 @@ DialogAnswers& Answers() {
     return answers;
 }
 
-int FindMenuItem(const wxString& popup, const wxString& text) {
-    wxMenuBar* bar = Frame() ? Frame()->GetMenuBar() : nullptr;
-    if (!bar) return wxNOT_FOUND;
-    const int index = bar->FindMenu(popup);
-    if (index == wxNOT_FOUND) return wxNOT_FOUND;
-    for (wxMenuItem* item : bar->GetMenu(index)->GetMenuItems())
-        if (!item->IsSeparator() && item->GetItemLabelText().StartsWith(text)) return item->GetId();
-    return wxNOT_FOUND;
-}
+int FindMenuItem(const wxString& popup, const wxString& text) { return frame_test::FindMenuItem(Frame(), popup, text); }
 
 bool ChooseMenuItem(int wxId) {
-    wxMenuBar* bar = Frame() ? Frame()->GetMenuBar() : nullptr;
-    wxMenu* menu = nullptr;
-    if (!bar || wxId == wxNOT_FOUND || !bar->FindItem(wxId, &menu) || !menu) return false;
-    // Opening the menu brings its items up to date.
-    menu->UpdateUI(Frame());
-    if (!menu->IsEnabled(wxId)) return false;
-    menu->SendEvent(wxId);
+    if (!frame_test::SendMenuItem(Frame(), wxId)) return false;
     Pump(50);
     return true;
 }
 
 bool ClickTool(int command) {
-    wxToolBar* toolBar = Frame()->GetToolBar();
-    if (!toolBar || !toolBar->FindById(WxId(command))) return false;
-    toolBar->UpdateWindowUI(wxUPDATE_UI_RECURSE);
-    if (!toolBar->GetToolEnabled(WxId(command))) return false;
-    toolBar->OnLeftClick(WxId(command), false);
+    if (!frame_test::SendToolClick(Frame(), command)) return false;
     Pump(50);
     return true;
 }

@@ -21,6 +21,7 @@
 #include "res/string_table.h"
 #include "testsupport/modal_script.h"
 
+using frame_test::DocumentFrame;
 using frame_test::Pump;
 
 namespace {
@@ -275,12 +276,10 @@ TEST_F(CommDialogs, TheCommandStoresTheDialogsValuesInTheDocument) {
     char tmpl[] = "/tmp/zolvanta-commdlg-XXXXXX";
     const std::string folder = mkdtemp(tmpl);
     platform::SetProgramFolder(folder);
-    auto* frame = new CMainFrame;
-    ASSERT_TRUE(frame->Create("Zolvanta"));
-    frame->Show();
-    auto* manager = new wxDocManager(0, false);
-    manager->Initialize();
-    frame->SetCommandHandler(manager);
+    DocumentFrame window;
+    ASSERT_TRUE(window.Open());
+    CMainFrame* frame = window.frame;
+    wxDocManager* manager = window.manager;
     RegisterSetDocumentTemplates(*manager);
     auto templ = [&](int i) { return static_cast<wxDocTemplate*>(manager->GetTemplates().Item(i)->GetData()); };
 
@@ -313,11 +312,6 @@ TEST_F(CommDialogs, TheCommandStoresTheDialogsValuesInTheDocument) {
     EXPECT_EQ(older->Set().m_nAccessPeriod, 7000u);
     EXPECT_EQ(older->Set().m_nForbiddenBand, 3000u);
 
-    manager->CloseDocuments(true);
-    Pump(50);
-    frame->SetCommandHandler(nullptr);
-    delete manager;
-    frame->Destroy();
-    Pump(50);
+    window.Close();
     std::system(("rm -rf '" + folder + "'").c_str());
 }

@@ -40,22 +40,14 @@ protected:
         folder = mkdtemp(tmpl);
         platform::SetProgramFolder(folder);
         SetAppHost(this);
-        frame = new CMainFrame;
-        ASSERT_TRUE(frame->Create("Zolvanta", wxPoint(0, 0), wxSize(1000, 700)));
-        frame->Show();
-        manager = new wxDocManager(0, false);
-        manager->Initialize();
-        frame->SetCommandHandler(manager);
+        ASSERT_TRUE(window.Open(wxPoint(0, 0), wxSize(1000, 700)));
+        frame = window.frame;
+        manager = window.manager;
         RegisterSetDocumentTemplates(*manager);
         Pump(100);
     }
     void TearDown() override {
-        manager->CloseDocuments(true);
-        Pump(50);
-        frame->SetCommandHandler(nullptr);
-        delete manager;
-        frame->Destroy();
-        Pump(50);
+        window.Close();
         SetAppHost(nullptr);
         std::system(("rm -rf '" + folder + "'").c_str());
     }
@@ -152,6 +144,7 @@ protected:
     std::string folder;
     Settings settings;
     wxTimer presser;
+    DocumentFrame window;
     CMainFrame* frame = nullptr;
     wxDocManager* manager = nullptr;
     CSetDocAdapter* document = nullptr;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/docview.h>
 #include <wx/filename.h>
 #include <wx/wx.h>
 
@@ -148,5 +149,78 @@ protected:
 };
 
 inline wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
+
+// The main frame with a document manager as its command handler, as the
+// application sets them up; Close() closes the documents, then both.
+struct DocumentFrame {
+    CMainFrame* frame = nullptr;
+    wxDocManager* manager = nullptr;
+
+    bool Open(const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize) {
+        frame = new CMainFrame;
+        if (!frame->Create("Zolvanta", pos, size)) return false;
+        frame->Show();
+        manager = new wxDocManager(0, false);
+        manager->Initialize();
+        frame->SetCommandHandler(manager);
+        return true;
+    }
+    void Close() {
+        if (manager) manager->CloseDocuments(true);
+        Pump(50);
+        if (frame) frame->SetCommandHandler(nullptr);
+        delete manager;
+        manager = nullptr;
+        if (frame) frame->Destroy();
+        frame = nullptr;
+        Pump(50);
+    }
+};
+
+// The item of the frame's shown menu bar under popup (its label without
+// the mnemonic) whose label begins with text; wxNOT_FOUND when none.
+inline int FindMenuItem(CMainFrame* frame, const wxString& popup, const wxString& text) {
+    wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
+    const int index = bar ? bar->FindMenu(popup) : wxNOT_FOUND;
+    if (index == wxNOT_FOUND) return wxNOT_FOUND;
+    for (wxMenuItem* item : bar->GetMenu(index)->GetMenuItems())
+        if (!item->IsSeparator() && item->GetItemLabelText().StartsWith(text)) return item->GetId();
+    return wxNOT_FOUND;
+}
+
+// Sends the menu item's command as a click on it does; false when it is
+// not there or disabled. The caller runs the event loop afterwards.
+inline bool SendMenuItem(CMainFrame* frame, int wxId) {
+    wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
+    wxMenu* menu = nullptr;
+    if (!bar || wxId == wxNOT_FOUND || !bar->FindItem(wxId, &menu) || !menu) return false;
+    // Opening the menu brings its items up to date.
+    menu->UpdateUI(frame);
+    if (!menu->IsEnabled(wxId)) return false;
+    menu->SendEvent(wxId);
+    return true;
+}
+
+// Clicks the toolbar button of the command; false when it is not on the
+// toolbar or disabled. The caller runs the event loop afterwards.
+inline bool SendToolClick(CMainFrame* frame, int command) {
+    wxToolBar* toolBar = frame ? frame->GetToolBar() : nullptr;
+    if (!toolBar || !toolBar->FindById(WxId(command))) return false;
+    toolBar->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    if (!toolBar->GetToolEnabled(WxId(command))) return false;
+    toolBar->OnLeftClick(WxId(command), false);
+    return true;
+}
+
+inline bool ChooseMenu(CMainFrame* frame, const wxString& popup, const wxString& text) {
+    if (!SendMenuItem(frame, FindMenuItem(frame, popup, text))) return false;
+    Pump(50);
+    return true;
+}
+inline bool ClickTool(CMainFrame* frame, int command) {
+    if (!SendToolClick(frame, command)) return false;
+    Pump(50);
+    return true;
+}
 
 }  // namespace frame_test
