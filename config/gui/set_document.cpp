@@ -9,12 +9,14 @@
 #include <mutex>
 
 #include "config/g_kavrel_set_doc.h"
+#include "config/gui/set_commands.h"
 #include "config/gui/set_view.h"
 #include "config/kavrel_set_doc.h"
 #include "foundation/gui/message_box_timed.h"
 #include "foundation/gui/view_hint.h"
 #include "res/string_table.h"
 #include "foundation/frame/app_host.h"
+#include "foundation/settings/gui/password_dialogs.h"
 #include "foundation/settings/settings.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CGSetDocAdapter, wxDocument);
@@ -54,6 +56,11 @@ bool FindUnitIn(Doc& doc, WORD address, std::string (Unit::*names)[N], std::stri
 CSetDocAdapter::CSetDocAdapter() : m_nDocId(g_nextDocId++) {
     std::lock_guard lock(g_registryMutex);
     g_registry[m_nDocId] = this;
+}
+
+void CSetDocAdapter::SetCore(std::unique_ptr<CUnitSetDocBase> core) {
+    m_pCore = std::move(core);
+    m_pCommands = BindSetCommands(*this);
 }
 
 CSetDocAdapter::~CSetDocAdapter() {
@@ -246,8 +253,27 @@ void CSetDocAdapter::EndWaitCursor() {
     wxEndBusyCursor();
 }
 
-void CSetDocAdapter::RequestExit() {
+void CSetDocAdapter::RequestExit(int exitCode) {
+    if (IAppHost* app = GetAppHost()) {
+        app->RequestExit(exitCode);
+        return;
+    }
     if (wxWindow* top = wxTheApp->GetTopWindow()) top->Close();
+}
+
+IDocHost::PasswordAnswer CSetDocAdapter::AskAdminPassword() {
+    Settings* settings = GetAppSettings();
+    if (!settings) return PasswordAnswer::Cancelled;
+    // Without an administrator password a new one is set first: an empty
+    // one never grants the command.
+    if (EnsureAdminPassword(FrameWindow(), *settings) == AdminPasswordState::Missing) return PasswordAnswer::Cancelled;
+    const PasswordEntry entry = AskPassword(FrameWindow());
+    if (!entry.confirmed) return PasswordAnswer::Cancelled;
+    return CheckAdminPassword(*settings, entry.text) ? PasswordAnswer::Correct : PasswordAnswer::Wrong;
+}
+
+void CSetDocAdapter::SendWriteAllRequest(const std::string& path, const std::string& kindName) {
+    if (IAppHost* app = GetAppHost()) app->SendWriteAllRequest(path, kindName);
 }
 
 CGSetDocAdapter::CGSetDocAdapter() { SetCore(std::make_unique<CGKavrelSetDoc>(this)); }
