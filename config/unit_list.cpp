@@ -142,7 +142,14 @@ void CGKavrelSetDoc::PrepareNewUnits(bool readFromUnits) {
         }
         unit->MarkAllBlocks(readFromUnits ? BLOCK_READ : BLOCK_WRITE);
         CUnitLock lock(unit->Mutex());
-        if (lock) unit->m_wSelection &= static_cast<WORD>(~kNewUnitFlag);
+        if (!lock) continue;
+        // A unit read whole takes its data from the unit: what the unit
+        // dialog marked for writing would only be overwritten, and would
+        // leave the set asking about unsent data at closing.
+        if (readFromUnits)
+            for (UINT i = 0; i < unit->m_nBlockCount; ++i)
+                unit->m_aBlocks[i].wFlags &= static_cast<WORD>(~BLOCK_WRITE);
+        unit->m_wSelection &= static_cast<WORD>(~kNewUnitFlag);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "testsupport/modal_script.h"
 
+#include <wx/combobox.h>
+
 #include <gtest/gtest.h>
 #include <wx/wx.h>
 
@@ -66,6 +68,15 @@ void ChooseRadio(wxWindow& dialog, int id) {
 }
 
 void ChooseEntry(wxWindow& dialog, int id, int index) {
+    if (auto* combo = dynamic_cast<wxComboBox*>(dialog.FindWindow(id))) {
+        if (!combo->IsEnabled()) return;
+        combo->SetSelection(index);
+        wxCommandEvent choice(wxEVT_COMBOBOX, id);
+        choice.SetEventObject(combo);
+        choice.SetInt(index);
+        combo->GetEventHandler()->ProcessEvent(choice);
+        return;
+    }
     auto* list = Find<wxChoice>(dialog, id);
     if (!list || !list->IsEnabled()) return;
     list->SetSelection(index);
