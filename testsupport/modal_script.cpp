@@ -20,8 +20,12 @@ wxDialog* TopModalDialog() {
 
 void ModalScript::Notify() {
     wxDialog* top = TopModalDialog();
-    if (top == m_pTop) return;
+    // A dialog that opens between two ticks where the one before it lived
+    // can have its address: the title tells them apart.
+    const wxString title = top ? top->GetTitle() : wxString();
+    if (top == m_pTop && title == m_title) return;
     m_pTop = top;
+    m_title = title;
     if (!top || m_next >= m_steps.size()) return;
     // A new timer source first: a step that opens a nested dialog runs its
     // loop inside this call, and the next step must still come.

@@ -20,6 +20,9 @@ constexpr WORD kNewUnitFlag = 0x0001;
 
 CUnitListDlg::CUnitListDlg(wxWindow* parent, CGKavrelSetDoc* docG, CKavrelSetDoc* doc) : m_pDocG(docG), m_pDoc(doc) {
     LoadDialogLayout(this, parent, "202");
+    // OK is the only button: Esc and the close box must not stand for it,
+    // since closing without OK drops the "write all after opening" switch.
+    SetEscapeId(wxID_CANCEL);
     FillList();
     SetDlgItemCheck(this, IDC_WRITE_ALL_ON_OPEN, Doc().m_bWriteAllOnOpen);
     if (wxWindow* count = FindWindow(IDC_COUNT)) AddToolTipRect(count, 10004);

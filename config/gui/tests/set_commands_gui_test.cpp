@@ -136,3 +136,123 @@ TEST_F(SetCommandsGuiTest, AddingAGUnitNamesItsDeviceAfterTheTypeAndReadsTheUnit
     EXPECT_FALSE(unit->HasPendingWrite());
     EXPECT_TRUE(doc.IsModified());
 }
+
+TEST_F(SetCommandsGuiTest, OlderCircuitCountsAreCutToSevenWhenTheFieldIsLeft) {
+    ASSERT_NE(OpenSet(kOlder), nullptr);
+    int listed = 0;
+    std::string fourth;
+    ModalScript script({[](wxDialog& list) { ClickButton(list, 1008); },
+                        [&](wxDialog& unit) {
+                            for (auto [id, count] : {std::pair{1004, "7"}, {1005, "7"}, {1006, "7"}, {1008, "9"}})
+                                TypeText(unit, id, count);
+                            wxFocusEvent left(wxEVT_KILL_FOCUS, 1008);
+                            unit.FindWindow(1008)->GetEventHandler()->ProcessEvent(left);
+                            listed = static_cast<int>(dynamic_cast<wxComboBox*>(unit.FindWindow(1011))->GetCount());
+                            fourth = dynamic_cast<wxTextCtrl*>(unit.FindWindow(1008))->GetValue().utf8_str();
+                            ClickButton(unit, wxID_OK);
+                        },
+                        [](wxDialog& list) { ClickButton(list, wxID_OK); }});
+    ASSERT_TRUE(Choose("Nastavení", "Konfigurace"));
+    EXPECT_EQ(listed, 28);
+    EXPECT_EQ(fourth, "7");
+    CControlUnit* unit = dynamic_cast<CKSetDocAdapter&>(*document).Set().GetUnitByIndex(0);
+    ASSERT_NE(unit, nullptr);
+    for (BYTE rooms : unit->m_abCircuitRooms) EXPECT_EQ(rooms, 7);
+    // No question for the older family; the basic program went in.
+    EXPECT_EQ(unit->m_awSlotIds[unit->m_abWeek[0][0] - 1], 1);
+}
+
+TEST_F(SetCommandsGuiTest, WrongResetPasswordsEndTheProgramAtTheFourthAndCancelCountsNothing) {
+    ASSERT_NE(OpenSet(kOlder), nullptr);
+    SetAdminPassword(settings, "tajne");
+    auto& doc = dynamic_cast<CKSetDocAdapter&>(*document).Set();
+    doc.WrongPasswordCount() = 0;
+    doc.m_bConnected = 1;
+    std::vector<std::string> messages;
+    const auto wrongOnce = [&] {
+        ModalScript script({[](wxDialog& question) { Yes(question); },
+                            [](wxDialog& password) {
+                                TypeText(password, 1077, "spatne");
+                                ClickButton(password, wxID_OK);
+                            },
+                            [&](wxDialog& box) { messages.push_back(TakeMessage(box)); }});
+        ASSERT_TRUE(Choose("Servis", "Nulování spotřeb tepla"));
+    };
+    {
+        ModalScript script({[](wxDialog& question) { Yes(question); }, [](wxDialog& password) { password.Close(); }});
+        ASSERT_TRUE(Choose("Servis", "Nulování spotřeb tepla"));
+        EXPECT_EQ(script.StepsRun(), 2u);
+    }
+    for (int i = 0; i < 3; ++i) wrongOnce();
+    EXPECT_EQ(messages.size(), 3u);
+    EXPECT_TRUE(exits.empty());
+    wrongOnce();
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_EQ(messages[3], Text(58138));
+    EXPECT_EQ(exits, std::vector<int>{1});
+    doc.m_bConnected = 0;
+}
+
+TEST_F(SetCommandsGuiTest, TheOperationPaneShowsTheLinkStatus) {
+    ASSERT_NE(OpenSet(kG), nullptr);
+    CUnitSetDocBase& doc = document->Core();
+    doc.m_bConnected = 1;
+    doc.SetOperationStatus(58072, 0x05, 0x1A0, 3);
+    frame->IdleUpdate();
+    const int pane = frame->CommandToPaneIndex(ID_INDICATOR_OPERATION);
+    ASSERT_GT(pane, 0);
+    EXPECT_EQ(frame->GetPaneText(pane).ToStdString(wxConvUTF8), "Čtení: 05 - 1A0/3");
+    doc.m_bConnected = 0;
+    frame->IdleUpdate();
+    EXPECT_EQ(frame->GetPaneText(pane).ToStdString(wxConvUTF8), "Odpojeno");
+}
+
+TEST_F(SetCommandsGuiTest, ANewGProgramTakesTheChosenTypeAndRoomsAreRenamedFromTheMenu) {
+    ASSERT_NE(OpenSet(kG), nullptr);
+    AddUnits(1, 4);
+    {
+        ModalScript script({[](wxDialog& type) {
+            ChooseRadio(type, 1023);
+            ClickButton(type, wxID_OK);
+        }});
+        ASSERT_TRUE(Choose("Úpravy", "Vložit program"));
+    }
+    CUnitSetDocBase& doc = document->Core();
+    {
+        std::lock_guard lock(doc.m_csLists);
+        const CProgram* program = doc.m_programs.Find(static_cast<WORD>(doc.m_nSelProgram));
+        ASSERT_NE(program, nullptr);
+        EXPECT_EQ(program->m_dwType, static_cast<DWORD>(PROGTYPE_BOILER));
+    }
+    doc.m_nSelRoom = 2;
+    {
+        ModalScript script({[](wxDialog& rename) {
+            TypeText(rename, 1004, "Obývák");
+            ClickButton(rename, wxID_OK);
+        }});
+        ASSERT_TRUE(Choose("Místnost", "Přejmenovat místnost"));
+    }
+    EXPECT_EQ(doc.GetRoomName(2), "Obývák");
+    // Deleting asks; after No the program stays but is no longer current.
+    {
+        ModalScript script({[](wxDialog& question) { Answer(question, "Ne"); }});
+        ASSERT_TRUE(Choose("Úpravy", "Smazat program"));
+    }
+    EXPECT_EQ(doc.m_nSelProgram, -1);
+    EXPECT_FALSE(Choose("Úpravy", "Smazat program"));
+}
+
+TEST_F(SetCommandsGuiTest, ClosingTheUnitListKeepsTheNewUnitButDropsTheWriteAllSwitch) {
+    ASSERT_NE(OpenSet(kOlder), nullptr);
+    ModalScript script({[](wxDialog& list) {
+                            ClickCheckBox(list, 1146);
+                            ClickButton(list, 1008);
+                        },
+                        [](wxDialog& unit) { ClickButton(unit, wxID_OK); },
+                        [](wxDialog& list) { list.Close(); }});
+    ASSERT_TRUE(Choose("Nastavení", "Konfigurace"));
+    auto& doc = dynamic_cast<CKSetDocAdapter&>(*document).Set();
+    EXPECT_EQ(doc.GetUnitCount(), 1u);
+    EXPECT_FALSE(doc.m_bWriteAllOnOpen);
+    EXPECT_TRUE(doc.IsModified());
+}
