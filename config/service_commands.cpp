@@ -114,26 +114,42 @@ void CUnitSetDocBase::ToggleConsumption() {
     UpdateAllViews(HINT_VIEWMODE);
 }
 
+namespace {
+
+// The archiving fields of the dialog and their members, one table for both
+// directions: exchange(dialog field, member).
+template <typename F>
+void ArchivingFields(ArchivingDialogValues& v, CUnitSetDocBase& doc, F&& exchange) {
+    exchange(v.events, doc.m_bLogEvents);
+    exchange(v.actual, doc.m_bArchActual);
+    exchange(v.desired, doc.m_bArchDesired);
+    exchange(v.consumption, doc.m_bArchConsumption);
+    exchange(v.periodActual, doc.m_nPeriodActual);
+    exchange(v.periodDesired, doc.m_nPeriodDesired);
+    exchange(v.periodConsumption, doc.m_nPeriodConsumption);
+}
+
+template <typename F>
+void GArchivingFields(ArchivingDialogValues& v, CGKavrelSetDoc& doc, F&& exchange) {
+    exchange(v.average, doc.m_bArchAverage);
+    exchange(v.backfill, doc.m_bFillDesired);
+    exchange(v.controlState, doc.m_bArchControl);
+}
+
+constexpr auto kToDialog = [](auto& field, const auto& member) { field = member; };
+constexpr auto kFromDialog = [](const auto& field, auto& member) { member = field; };
+
+}  // namespace
+
 ArchivingDialogValues CUnitSetDocBase::GetArchivingValues() {
     ArchivingDialogValues values;
-    values.events = m_bLogEvents;
-    values.actual = m_bArchActual;
-    values.desired = m_bArchDesired;
-    values.consumption = m_bArchConsumption;
-    values.periodActual = m_nPeriodActual;
-    values.periodDesired = m_nPeriodDesired;
-    values.periodConsumption = m_nPeriodConsumption;
+    ArchivingFields(values, *this, kToDialog);
     return values;
 }
 
 void CUnitSetDocBase::OnArchivingDialogOk(const ArchivingDialogValues& values) {
-    m_bLogEvents = values.events;
-    m_bArchActual = values.actual;
-    m_bArchDesired = values.desired;
-    m_bArchConsumption = values.consumption;
-    m_nPeriodActual = values.periodActual;
-    m_nPeriodDesired = values.periodDesired;
-    m_nPeriodConsumption = values.periodConsumption;
+    ArchivingDialogValues v = values;
+    ArchivingFields(v, *this, kFromDialog);
     SetModifiedFlag(true);
 }
 
@@ -145,17 +161,14 @@ int& CGKavrelSetDoc::WrongPasswordCount() { return s_nWrongPasswordsG; }
 
 ArchivingDialogValues CGKavrelSetDoc::GetArchivingValues() {
     ArchivingDialogValues values = CUnitSetDocBase::GetArchivingValues();
-    values.average = m_bArchAverage;
-    values.backfill = m_bFillDesired;
-    values.controlState = m_bArchControl;
+    GArchivingFields(values, *this, kToDialog);
     values.extended = TRUE;
     return values;
 }
 
 void CGKavrelSetDoc::OnArchivingDialogOk(const ArchivingDialogValues& values) {
-    m_bArchAverage = values.average;
-    m_bFillDesired = values.backfill;
-    m_bArchControl = values.controlState;
+    ArchivingDialogValues v = values;
+    GArchivingFields(v, *this, kFromDialog);
     CUnitSetDocBase::OnArchivingDialogOk(values);
 }
 

@@ -48,11 +48,33 @@ std::string OwnProgramLabel<CGControlUnit>(int slotNumber) {
     return FormatSlotName(static_cast<UINT>(slotNumber - 1), true);
 }
 
+// Walks the present rooms of the units in list order until accept(unit,
+// room) takes a member of the group; false when none did.
+template <typename TUnit, typename F>
+bool FindGroupMember(CUnitSetDoc<TUnit>& doc, WORD key, F&& accept) {
+    using R = UnitRooms<TUnit>;
+    bool found = false;
+    doc.ForEachUnit([&](TUnit& unit) {
+        if (found) return;
+        CUnitLock lock(unit.Mutex());
+        if (!lock) return;
+        for (int r = 0; r < R::Count(unit) && !found; ++r)
+            if (unit.m_awGroupIds[r] == key) found = accept(unit, r);
+    });
+    return found;
+}
+
 }  // namespace
 
+std::string DeviceTypeWord(int deviceType) {
+    const UINT word = deviceType == DEVTYPE_BOILER ? IDS_BOILER_WORD
+                      : deviceType == DEVTYPE_SWITCH ? IDS_SWITCH_WORD
+                                                     : IDS_ROOM_WORD;
+    return std::string(res::LoadString(word));
+}
+
 std::string FormatSlotName(UINT slot, bool withNumber) {
-    const UINT word = slot < 30 ? IDS_ROOM_WORD : slot < 35 ? IDS_BOILER_WORD : IDS_SWITCH_WORD;
-    std::string device(res::LoadString(word));
+    std::string device = DeviceTypeWord(slot < 30 ? DEVTYPE_ROOM : slot < 35 ? DEVTYPE_BOILER : DEVTYPE_SWITCH);
     // The device word with a lower-case initial: the first character's code
     // raised by 32, which for the Czech words of the table is one ASCII
     // capital.
@@ -99,20 +121,12 @@ void CUnitSetDoc<TUnit>::SetSelectedUnitName(const std::string& name) {
 
 template <typename TUnit>
 WORD CUnitSetDoc<TUnit>::FindGroupDayProgram(WORD key, int day) {
-    using R = UnitRooms<TUnit>;
     WORD id = kNoProgram;
-    bool found = false;
-    ForEachUnit([&](TUnit& unit) {
-        if (found) return;
-        CUnitLock lock(unit.Mutex());
-        if (!lock) return;
-        for (int r = 0; r < R::Count(unit) && !found; ++r) {
-            if (unit.m_awGroupIds[r] != key) continue;
-            const int s = R::WeekEntry(unit, r, day);
-            if (!IsSlotNumber<TUnit>(s)) continue;
-            id = unit.m_awSlotIds[s - 1];
-            found = true;
-        }
+    FindGroupMember(*this, key, [&](TUnit& unit, int r) {
+        const int s = UnitRooms<TUnit>::WeekEntry(unit, r, day);
+        if (!IsSlotNumber<TUnit>(s)) return false;
+        id = unit.m_awSlotIds[s - 1];
+        return true;
     });
     return id;
 }
@@ -172,20 +186,13 @@ BOOL CUnitSetDoc<TUnit>::GetGroupWeekProgramNames(WORD key, std::string names[7]
     if (key == 0) return FALSE;
     WORD ids[kDays];
     bool valid[kDays] = {};
-    bool found = false;
-    ForEachUnit([&](TUnit& unit) {
-        if (found) return;
-        CUnitLock lock(unit.Mutex());
-        if (!lock) return;
-        for (int r = 0; r < R::Count(unit) && !found; ++r) {
-            if (unit.m_awGroupIds[r] != key) continue;
-            found = true;
-            for (int d = 0; d < kDays; ++d) {
-                const int s = R::WeekEntry(unit, r, d);
-                valid[d] = IsSlotNumber<TUnit>(s);
-                if (valid[d]) ids[d] = unit.m_awSlotIds[s - 1];
-            }
+    const bool found = FindGroupMember(*this, key, [&](TUnit& unit, int r) {
+        for (int d = 0; d < kDays; ++d) {
+            const int s = R::WeekEntry(unit, r, d);
+            valid[d] = IsSlotNumber<TUnit>(s);
+            if (valid[d]) ids[d] = unit.m_awSlotIds[s - 1];
         }
+        return true;
     });
     if (!found) return FALSE;
     std::lock_guard lists(m_csLists);

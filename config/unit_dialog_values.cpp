@@ -2,16 +2,10 @@
 
 #include <algorithm>
 
-#include "res/string_table.h"
+#include "config/set_names.h"
 #include "units/unit_lock.h"
 
 namespace {
-
-enum : UINT {
-    IDS_ROOM_WORD = 58034,
-    IDS_BOILER_WORD = 58180,
-    IDS_SWITCH_WORD = 58181,
-};
 
 constexpr long kMaxCircuitRooms = CControlUnit::kMaxCircuitRooms;
 constexpr long kMinAddress = 1;
@@ -101,8 +95,5 @@ DialogRefusal CheckGUnitValues(const GUnitDialogValues& values) {
 std::string DeviceNameForType(const std::string& name, int deviceType) {
     const auto digit = std::find_if(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (digit == name.end()) return name;
-    const UINT word = deviceType == DEVTYPE_BOILER ? IDS_BOILER_WORD
-                      : deviceType == DEVTYPE_SWITCH ? IDS_SWITCH_WORD
-                                                     : IDS_ROOM_WORD;
-    return std::string(res::LoadString(word)) + " " + std::string(digit, name.end());
+    return DeviceTypeWord(deviceType) + " " + std::string(digit, name.end());
 }

@@ -52,24 +52,28 @@ protected:
                 return item->GetId();
         return wxNOT_FOUND;
     }
-    // Opens the menu (its items come up to date) and chooses the item;
-    // false when it is missing or disabled.
-    bool Choose(const char* popup, const char* text) {
-        const int id = MenuItem(popup, text);
+    // The menu of the item with its items brought up to date, as opening it
+    // does; nullptr when there is no such item.
+    wxMenu* OpenMenu(const char* popup, const char* text, int* id) {
+        *id = MenuItem(popup, text);
         wxMenu* menu = nullptr;
-        if (id == wxNOT_FOUND || !frame->GetMenuBar()->FindItem(id, &menu)) return false;
+        if (*id == wxNOT_FOUND || !frame->GetMenuBar()->FindItem(*id, &menu) || !menu) return nullptr;
         menu->UpdateUI(frame);
-        if (!menu->IsEnabled(id)) return false;
+        return menu;
+    }
+    // Chooses the item; false when it is missing or disabled.
+    bool Choose(const char* popup, const char* text) {
+        int id = 0;
+        wxMenu* menu = OpenMenu(popup, text, &id);
+        if (!menu || !menu->IsEnabled(id)) return false;
         menu->SendEvent(id);
         Pump(50);
         return true;
     }
     bool IsChecked(const char* popup, const char* text) {
-        const int id = MenuItem(popup, text);
-        wxMenu* menu = nullptr;
-        if (id == wxNOT_FOUND || !frame->GetMenuBar()->FindItem(id, &menu)) return false;
-        menu->UpdateUI(frame);
-        return menu->IsChecked(id);
+        int id = 0;
+        wxMenu* menu = OpenMenu(popup, text, &id);
+        return menu && menu->IsChecked(id);
     }
 
     std::vector<int> exits;
