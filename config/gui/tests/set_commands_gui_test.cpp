@@ -4,6 +4,9 @@
 // commands, and the operation pane.
 #include <filesystem>
 
+#include "config/gui/dialogs/program_type_dlg.h"
+#include "config/gui/dialogs/unit_dlg.h"
+#include "config/gui/dialogs/unit_list_dlg.h"
 #include "config/gui/set_command_ids.h"
 #include "foundation/settings/settings.h"
 #include "res/string_table.h"
@@ -259,4 +262,61 @@ TEST_F(SetCommandsGuiTest, ClosingTheUnitListKeepsTheNewUnitButDropsTheWriteAllS
     EXPECT_EQ(doc.GetUnitCount(), 1u);
     EXPECT_FALSE(doc.m_bWriteAllOnOpen);
     EXPECT_TRUE(doc.IsModified());
+}
+
+TEST_F(SetCommandsGuiTest, UnitAndTypeDialogsCarryTheirIdsLabelsAndTooltips) {
+    ASSERT_NE(OpenSet(kG), nullptr);
+    auto& doc = dynamic_cast<CGSetDocAdapter&>(*document).Set();
+    {
+        CUnitListDlg list(frame, &doc, nullptr);
+        ExpectDialogTexts(list, 202000,
+                          {{1013, 0, 10000}, {1012, 202003, 10003}, {1008, 202004, 10001}, {1009, 202005, 10002},
+                           {1146, 202006, 10007}});
+        EXPECT_EQ(LabelOf(list, 1007), "0");
+    }
+    {
+        CUnitDlg older(frame, UnitDialogValues{});
+        ExpectDialogTexts(older, 203000,
+                          {{1002, 0, 10008}, {1003, 0, 10009}, {1004, 0, 10011}, {1005, 0, 10011}, {1006, 0, 10011},
+                           {1008, 0, 10011}, {1011, 0, 10010}});
+    }
+    {
+        CGUnitDlg g(frame, GUnitDialogValues{}, false, nullptr);
+        ExpectDialogTexts(g, 203000,
+                          {{1002, 0, 10008}, {1003, 0, 10009}, {1004, 0, 10012}, {1011, 0, 10010},
+                           {1126, 30726004, 10014}, {1136, 30726005, 10015}, {1137, 30726006, 10016},
+                           {1144, 0, 10013}});
+    }
+    {
+        CProgramTypeDlg type(frame);
+        ExpectDialogTexts(type, 161000,
+                          {{1114, 161002, 10118}, {1022, 161003, 10118}, {1023, 161004, 10118}, {1059, 161005, 10118}});
+    }
+    {
+        CDeviceTypeDlg type(frame, 1);
+        ExpectDialogTexts(type, 30728000, {{1114, 30728002, 10117}, {1022, 30728003, 10117}, {1023, 30728004, 10117}});
+    }
+}
+
+TEST_F(SetCommandsGuiTest, TheGUnitDialogRefusesTooManyDevicesAndWarnsOfATakenAddress) {
+    ASSERT_NE(OpenSet(kG), nullptr);
+    GUnitDialogValues values;
+    values.address = 7;
+    std::vector<std::string> messages;
+    ModalScript script({[](wxDialog& unit) {
+                            TypeText(unit, 1004, "29");
+                            ClickButton(unit, wxID_OK);
+                        },
+                        [&](wxDialog& box) { messages.push_back(TakeMessage(box)); },
+                        [](wxDialog& unit) {
+                            TypeText(unit, 1004, "28");
+                            ClickButton(unit, wxID_OK);
+                        },
+                        [&](wxDialog& box) { messages.push_back(TakeMessage(box)); }});
+    CGUnitDlg dialog(frame, values, false, [](long address) { return address == 7; });
+    EXPECT_EQ(dialog.ShowModal(), wxID_OK);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], Text(58250));
+    EXPECT_EQ(messages[1], Text(58252));
+    EXPECT_EQ(dialog.GetValues().count, 28);
 }
