@@ -40,6 +40,16 @@ public:
     virtual void PostToUserInterface(std::function<void()> task) { (void)task; }
     virtual void BeginWaitCursor() {}
     virtual void EndWaitCursor() {}
-    // The document asks the application to end.
-    virtual void RequestExit() {}
+    // The document asks the application to end with the exit code.
+    virtual void RequestExit(int exitCode) { (void)exitCode; }
+    // Asks for the administrator password before a protected command.
+    // Cancelled: the user closed the question (no password was compared);
+    // an empty administrator password never matches.
+    enum class PasswordAnswer { Cancelled, Correct, Wrong };
+    virtual PasswordAnswer AskAdminPassword() { return PasswordAnswer::Cancelled; }
+    // A network client's write-all request for the document of the path and
+    // kind name, sent to the server.
+    virtual void SendWriteAllRequest(const std::string& path, const std::string& kindName) {
+        (void)path, (void)kindName;
+    }
 };

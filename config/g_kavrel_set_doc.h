@@ -72,8 +72,21 @@ public:
     DWORD m_nPeriodControl = 5;
     FILETIME m_ftLastSave{};
 
+    bool CanSyncOrReset() const override;
+    int& WrongPasswordCount() override;
+    ArchivingDialogValues GetArchivingValues() override;
+    void OnArchivingDialogOk(const ArchivingDialogValues& values) override;
+    // The write-all request of message 9 on the server, or the
+    // confirmed command: every block of every unit marked, the link woken;
+    // a network client sends the request to the server instead.
+    void WriteAll();
+
 protected:
     void ResetSettings() override;
+    void PrepareNewUnits(bool readFromUnits) override;
+    void ResetConsumptionAll() override;
+    bool AsksBeforePreparing() const override { return true; }
+    void WriteAllConfirmed() override { WriteAll(); }
     void StoreCommDialogValues(const CommDialogValues& values) override;
     unsigned WorkerNameId() const override { return IDS_DOC_WORKER_G; }
     DWORD DefaultAccessPeriod() const override { return 60000; }

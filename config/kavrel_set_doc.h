@@ -43,8 +43,12 @@ public:
 
     DWORD m_nDelayAfterSend = 5;
 
+    int& WrongPasswordCount() override;
+
 protected:
     void ResetSettings() override;
+    void PrepareNewUnits(bool readFromUnits) override;
+    void ResetConsumptionAll() override;
     void StoreCommDialogValues(const CommDialogValues& values) override;
     unsigned WorkerNameId() const override { return IDS_DOC_WORKER; }
     DWORD DefaultAccessPeriod() const override { return 300000; }

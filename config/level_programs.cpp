@@ -5,7 +5,7 @@
 
 #include "config/g_kavrel_set_doc.h"
 #include "config/kavrel_set_doc.h"
-#include "config/program_commands.h"
+#include "config/set_names.h"
 #include "foundation/parsing.h"
 #include "platform/clock.h"
 #include "platform/system_time.h"

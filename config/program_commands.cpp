@@ -7,6 +7,7 @@
 #include "config/archive_sink.h"
 #include "config/g_kavrel_set_doc.h"
 #include "config/kavrel_set_doc.h"
+#include "config/set_names.h"
 #include "res/string_table.h"
 #include "units/control_unit.h"
 #include "units/g_control_unit.h"
@@ -216,16 +217,6 @@ bool Browse(typename F::Doc& doc, const UnitProgramBrowser& browse) {
 bool CanDefineProgram(const CUnitSetDocBase& doc) { return doc.m_nSelProgram >= 1 && doc.m_nListMode == 2; }
 
 bool CanBrowseUnitPrograms(const CUnitSetDocBase& doc) { return doc.m_nSelRoom >= 0; }
-
-std::string FormatSlotName(UINT slot0, bool withNumber) {
-    const UINT device = slot0 < 30 ? IDS_SLOT_ROOM : slot0 < 35 ? IDS_SLOT_BOILER : IDS_SLOT_SWITCH;
-    std::string word = Text(device);
-    // The device words begin with a capital ASCII letter.
-    if (!word.empty() && word[0] >= 'A' && word[0] <= 'Z') word[0] = static_cast<char>(word[0] + 32);
-    std::string out = Text(IDS_SLOT_OWN) + " (" + Text(IDS_SLOT_FOR) + word + ")";
-    if (withNumber) out += ": " + std::to_string(slot0 + 1);
-    return out;
-}
 
 bool DefineSelectedProgram(CGKavrelSetDoc& doc, const ProgramSettingsRunner& run) {
     return DefineSelected<GFamily>(doc, run);

@@ -48,9 +48,6 @@ bool ApplyProgramDefinition(CGKavrelSetDoc& doc, WORD key, const BYTE* data);
 bool ApplyProgramDefinition(CKavrelSetDoc& doc, WORD key, const BYTE* data);
 
 // ---- Browsing the slots of one unit ------------------------------------------------
-// The label of a unit's own program slot (G family): "Vlastní (pro místnost)"
-// by the slot's range, with ": <slot number>" when withNumber.
-std::string FormatSlotName(UINT slot0, bool withNumber);
 
 // The browser's copy of a unit's program slots.
 struct UnitProgramSlots {

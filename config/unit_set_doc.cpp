@@ -119,6 +119,7 @@ BOOL CUnitSetDocBase::ReadFile(const std::string& path) {
 BOOL CUnitSetDocBase::OnOpenDocument(const std::string& path) {
     DeleteContents();
     if (!ReadFile(path)) return FALSE;
+    ResolveGroupPrograms();
     SetModifiedFlag(false);
     // A file of a format this program does not know is never saved over
     // automatically: it may be a newer program's file.

@@ -25,6 +25,7 @@
 #include "config/doc_host.h"
 #include "config/set_rows.h"
 #include "foundation/archive.h"
+#include "foundation/settings/archiving_dialog_values.h"
 #include "foundation/key_list.h"
 #include "platform/event.h"
 #include "platform/win_types.h"
@@ -207,6 +208,65 @@ public:
     virtual int CountRoomsInGroup(WORD key) = 0;
     virtual int CountProgramUse(WORD key) = 0;
 
+    // ---- The unit list (the configuration command, user-interface thread) ----------
+    // Before the unit-list dialog: the worker and the link stop.
+    void BeginUnitListEdit();
+    // After it: when something changed, the change is logged, the units
+    // added in the dialog are prepared, the views and the clients are told;
+    // the link and the worker start again in any case. Questions are asked
+    // only while no lock is held.
+    void EndUnitListEdit(bool changed);
+    // A new unit of the family with the constructor's address and name,
+    // flagged new, appended; its list position, -1 when none was made.
+    virtual int AddNewUnit() = 0;
+    // Removes the unit at the list position (no question).
+    virtual void RemoveUnitAt(int position) = 0;
+    virtual std::vector<std::string> ReadUnitNames() = 0;
+    // The bus address of another unit than the one at `position` equals
+    // `address`.
+    virtual bool IsAddressTaken(WORD address, int position) = 0;
+
+    // ---- Service commands (user-interface thread) ----------------------------------
+    void OnServiceWriteAll();
+    void OnServiceSyncTime();
+    void OnServiceResetConsumption();
+    // The enable rules of the commands.
+    bool CanWriteAll() const { return m_bConnected != 0; }
+    virtual bool CanSyncOrReset() const { return m_bConnected != 0; }
+    static bool CanChangeSettings();
+    // Wrong administrator passwords given to the reset of this family in
+    // this run; more than three end the program.
+    virtual int& WrongPasswordCount() = 0;
+    // The texts of the status panes.
+    std::string OperationStatusText();
+    std::string CountsText();
+    std::string SelectedGroupName();
+    std::string SelectedProgramName();
+    // The temperature/consumption switch of the lists.
+    void ToggleConsumption();
+    // The archiving dialog's values, and its OK: the values stored, the set
+    // modified.
+    virtual ArchivingDialogValues GetArchivingValues();
+    virtual void OnArchivingDialogOk(const ArchivingDialogValues& values);
+    // The "write all after opening" switch of the unit-list dialog.
+    void SetWriteAllOnOpen(BOOL on);
+
+    // ---- Names (user-interface thread) ----------------------------------------------
+    // The room of sel (unit position << 16 | room): its name, empty when
+    // there is none.
+    virtual std::string GetRoomName(int sel) = 0;
+    // The name of the unit of the selected room; false without one.
+    virtual bool GetSelectedUnitName(std::string* name) = 0;
+    // Renames the unit of the selected room (the views, the clients and the
+    // other documents are told even when the unit could not be locked).
+    virtual void SetSelectedUnitName(const std::string& name) = 0;
+    // After loading a file: every unset group day takes what its first
+    // member room runs that day.
+    virtual void ResolveGroupPrograms() = 0;
+    // The program names Monday to Sunday of a room or of a group.
+    virtual BOOL GetRoomWeekProgramNames(int sel, std::string names[7]) = 0;
+    virtual BOOL GetGroupWeekProgramNames(WORD key, std::string names[7]) = 0;
+
     // ---- What the lists show (user-interface thread) ------------------------------
     std::vector<SetGroupRow> ReadGroupRows();
     std::vector<SetProgramRow> ReadProgramRows();
@@ -214,8 +274,6 @@ public:
     // The program names of a room (sel as m_nSelRoom) or of a group (those
     // its first member runs), Monday first; FALSE with seven empty names
     // when there is no such room or member.
-    virtual BOOL GetRoomWeekProgramNames(int sel, std::array<std::string, 7>& names) = 0;
-    virtual BOOL GetGroupWeekProgramNames(WORD key, std::array<std::string, 7>& names) = 0;
     // G-family devices have types (room, boiler, switch); older rooms not.
     virtual bool HasDeviceTypes() const = 0;
     // The selection the unit drawings and exports get while the group list
@@ -312,6 +370,20 @@ protected:
     // Step 3 of a worker pass, under m_csUnits. Returns early (unless
     // lastPass) when the stop was requested between two units.
     virtual void WorkerUnitPass(bool changed, bool forced, bool lastPass) = 0;
+    // The units flagged new: true when at least one is.
+    virtual bool HasNewUnits() = 0;
+    // Prepares the units flagged new (the family's rule; G: read them from
+    // the unit when readFromUnits) and clears their flag.
+    virtual void PrepareNewUnits(bool readFromUnits) = 0;
+    // Whether the family asks before the preparation (G).
+    virtual bool AsksBeforePreparing() const { return false; }
+    // Write all after the confirmation (G client: the request to the server).
+    virtual void WriteAllConfirmed();
+    // The reset of every unit's consumption, logged per unit.
+    virtual void ResetConsumptionAll() = 0;
+    // The basic program, added when there is none; nullptr when none could
+    // be made.
+    CProgram* BasicProgram(WORD* pKey);
     virtual void RequestTimeSyncAll() = 0;
     virtual void MarkAllUnitsForWriting() = 0;
     virtual BOOL AnyUnitHasPendingWrite() = 0;
@@ -458,8 +530,22 @@ public:
     std::vector<SetRoomRow> ReadRoomRows() override;
     bool HasDeviceTypes() const override;
     // (week_program_names.cpp)
-    BOOL GetRoomWeekProgramNames(int sel, std::array<std::string, 7>& names) override;
-    BOOL GetGroupWeekProgramNames(WORD key, std::array<std::string, 7>& names) override;
+
+    // The unit list and names (unit_list.cpp, set_names.cpp).
+    int AddNewUnit() override;
+    void RemoveUnitAt(int position) override { RemoveUnit(position); }
+    std::vector<std::string> ReadUnitNames() override;
+    bool IsAddressTaken(WORD address, int position) override;
+    std::string GetRoomName(int sel) override;
+    bool GetSelectedUnitName(std::string* name) override;
+    void SetSelectedUnitName(const std::string& name) override;
+    void ResolveGroupPrograms() override;
+    BOOL GetRoomWeekProgramNames(int sel, std::string names[7]) override;
+    BOOL GetGroupWeekProgramNames(WORD key, std::string names[7]) override;
+    bool HasNewUnits() override;
+    // The slot id that the first member room of the group with a valid week
+    // entry runs on the day; 0xFFFF when no member has one.
+    WORD FindGroupDayProgram(WORD key, int day);
 
     void UpdatePendingCounts() override {
         std::lock_guard lock(m_csUnits);

@@ -306,6 +306,23 @@ int CZolvantaApp::OnExit() {
     return wxApp::OnExit();
 }
 
+int CZolvantaApp::OnRun() {
+    const int result = wxApp::OnRun();
+    return m_nExitCode ? m_nExitCode : result;
+}
+
+void CZolvantaApp::RequestExit(int exitCode) {
+    m_nExitCode = exitCode;
+    if (m_pMainFrame) m_pMainFrame->Close();
+}
+
+void CZolvantaApp::SendWriteAllRequest(const std::string& path, const std::string& kindName) {
+    if (!m_net.GetNetwork()) return;
+    CByteStream stream(TRUE, FALSE, 1024);
+    netmsg::WriteWriteAll(stream, {path, kindName});
+    m_net.SendToServer(NETMSG_WRITE_ALL, &stream);
+}
+
 std::string CZolvantaApp::DataFolder() const { return platform::ProgramPath("Data"); }
 
 void CZolvantaApp::ScanDataFolder() { m_dataFolder.Rescan(); }

@@ -33,6 +33,8 @@ public:
 
     bool OnInit() override;
     int OnExit() override;
+    // The main loop's end gives the exit code that a RequestExit asked for.
+    int OnRun() override;
     // An exception that escapes the main loop goes on to the thread guard of
     // the main loop instead of ending in wxWidgets' own message.
     void OnUnhandledException() override;
@@ -61,6 +63,8 @@ public:
 
     // The settings record of the run (user-interface thread).
     Settings& GetSettings() override { return m_settings; }
+    void RequestExit(int exitCode) override;
+    void SendWriteAllRequest(const std::string& path, const std::string& kindName) override;
 
     CMainFrame* GetMainFrame() const { return m_pMainFrame; }
 
@@ -126,6 +130,7 @@ private:
     wxFont m_programFont;
     Settings m_settings;
     CNetSharing m_net{*this};
+    int m_nExitCode = 0;
 };
 
 wxDECLARE_APP(CZolvantaApp);

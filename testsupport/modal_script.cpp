@@ -1,5 +1,7 @@
 #include "testsupport/modal_script.h"
 
+#include <wx/combobox.h>
+
 #include <gtest/gtest.h>
 #include <wx/wx.h>
 
@@ -18,8 +20,12 @@ wxDialog* TopModalDialog() {
 
 void ModalScript::Notify() {
     wxDialog* top = TopModalDialog();
-    if (top == m_pTop) return;
+    // A dialog that opens between two ticks where the one before it lived
+    // can have its address: the title tells them apart.
+    const wxString title = top ? top->GetTitle() : wxString();
+    if (top == m_pTop && title == m_title) return;
     m_pTop = top;
+    m_title = title;
     if (!top || m_next >= m_steps.size()) return;
     // A new timer source first: a step that opens a nested dialog runs its
     // loop inside this call, and the next step must still come.
@@ -66,6 +72,15 @@ void ChooseRadio(wxWindow& dialog, int id) {
 }
 
 void ChooseEntry(wxWindow& dialog, int id, int index) {
+    if (auto* combo = dynamic_cast<wxComboBox*>(dialog.FindWindow(id))) {
+        if (!combo->IsEnabled()) return;
+        combo->SetSelection(index);
+        wxCommandEvent choice(wxEVT_COMBOBOX, id);
+        choice.SetEventObject(combo);
+        choice.SetInt(index);
+        combo->GetEventHandler()->ProcessEvent(choice);
+        return;
+    }
     auto* list = Find<wxChoice>(dialog, id);
     if (!list || !list->IsEnabled()) return;
     list->SetSelection(index);

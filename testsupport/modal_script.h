@@ -3,6 +3,7 @@
 // above it closed), with that dialog.
 #pragma once
 
+#include <wx/string.h>
 #include <wx/timer.h>
 
 #include <functional>
@@ -24,6 +25,7 @@ private:
     std::vector<Step> m_steps;
     std::size_t m_next = 0;
     wxDialog* m_pTop = nullptr;
+    wxString m_title;
 };
 
 // The topmost modal dialog, or nullptr.

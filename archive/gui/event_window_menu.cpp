@@ -31,8 +31,8 @@ wxMenuBar* BuildEventWindowMenu() {
                                    {ID_FILE_MRU_FILE1, Main(6)},
                                    {0, 0},
                                    {ID_APP_EXIT, Main(7)}}),
-                        MenuTitle(Main(0)));
+                        MenuText(Main(0)));
     bar->Insert(1, BuildMenu({{ID_MONTH_PREV, Own(101)}, {ID_MONTH_NEXT, Own(102)}, {0, 0}, {ID_FILTER, Own(103)}}),
-                MenuTitle(Own(100)));
+                MenuText(Own(100)));
     return bar;
 }

@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "config/g_kavrel_set_doc.h"
+#include "config/gui/set_commands.h"
 #include "config/gui/set_view.h"
 #include "config/kavrel_set_doc.h"
 #include "config/unit_rooms.h"
@@ -19,6 +20,7 @@
 #include "foundation/gui/view_hint.h"
 #include "res/string_table.h"
 #include "foundation/frame/app_host.h"
+#include "foundation/settings/gui/password_dialogs.h"
 #include "foundation/settings/settings.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CGSetDocAdapter, wxDocument);
@@ -106,6 +108,11 @@ std::string RoomNameIn(Doc& doc, int selRoom) {
 CSetDocAdapter::CSetDocAdapter() : m_nDocId(g_nextDocId++) {
     std::lock_guard lock(g_registryMutex);
     g_registry[m_nDocId] = this;
+}
+
+void CSetDocAdapter::SetCore(std::unique_ptr<CUnitSetDocBase> core) {
+    m_pCore = std::move(core);
+    m_pCommands = BindSetCommands(*this);
 }
 
 CSetDocAdapter::~CSetDocAdapter() {
@@ -236,9 +243,9 @@ int CSetDocAdapter::CountProgramUse(WORD key) { return m_pCore->CountProgramUse(
 std::array<std::string, 7> CSetDocAdapter::ReadWeekProgramNames(SetListKind kind, DWORD itemData) {
     std::array<std::string, 7> names;
     if (kind == SetListKind::Groups)
-        m_pCore->GetGroupWeekProgramNames(static_cast<WORD>(itemData), names);
+        m_pCore->GetGroupWeekProgramNames(static_cast<WORD>(itemData), names.data());
     else if (kind == SetListKind::Rooms)
-        m_pCore->GetRoomWeekProgramNames(static_cast<int>(itemData), names);
+        m_pCore->GetRoomWeekProgramNames(static_cast<int>(itemData), names.data());
     return names;
 }
 
@@ -337,8 +344,27 @@ void CSetDocAdapter::EndWaitCursor() {
     wxEndBusyCursor();
 }
 
-void CSetDocAdapter::RequestExit() {
+void CSetDocAdapter::RequestExit(int exitCode) {
+    if (IAppHost* app = GetAppHost()) {
+        app->RequestExit(exitCode);
+        return;
+    }
     if (wxWindow* top = wxTheApp->GetTopWindow()) top->Close();
+}
+
+IDocHost::PasswordAnswer CSetDocAdapter::AskAdminPassword() {
+    Settings* settings = GetAppSettings();
+    if (!settings) return PasswordAnswer::Cancelled;
+    // Without an administrator password a new one is set first: an empty
+    // one never grants the command.
+    if (EnsureAdminPassword(FrameWindow(), *settings) == AdminPasswordState::Missing) return PasswordAnswer::Cancelled;
+    const PasswordEntry entry = AskPassword(FrameWindow());
+    if (!entry.confirmed) return PasswordAnswer::Cancelled;
+    return CheckAdminPassword(*settings, entry.text) ? PasswordAnswer::Correct : PasswordAnswer::Wrong;
+}
+
+void CSetDocAdapter::SendWriteAllRequest(const std::string& path, const std::string& kindName) {
+    if (IAppHost* app = GetAppHost()) app->SendWriteAllRequest(path, kindName);
 }
 
 CGSetDocAdapter::CGSetDocAdapter() { SetCore(std::make_unique<CGKavrelSetDoc>(this)); }

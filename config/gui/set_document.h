@@ -101,17 +101,22 @@ public:
     void PostToUserInterface(std::function<void()> task) override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
-    void RequestExit() override;
+    void RequestExit(int exitCode) override;
+    PasswordAnswer AskAdminPassword() override;
+    void SendWriteAllRequest(const std::string& path, const std::string& kindName) override;
 
 protected:
     CSetDocAdapter();
-    void SetCore(std::unique_ptr<CUnitSetDocBase> core) { m_pCore = std::move(core); }
+    // The core document, and with it the window's commands.
+    void SetCore(std::unique_ptr<CUnitSetDocBase> core);
     virtual void OnLinkDown(DWORD wParam, DWORD linkHandle) { (void)wParam, (void)linkHandle; }
 
 private:
     wxWindow* FrameWindow() const;
 
     std::unique_ptr<CUnitSetDocBase> m_pCore;
+    // The menu commands and status panes of the set window.
+    std::shared_ptr<void> m_pCommands;
     unsigned m_nDocId;
     int m_nWaitCursors = 0;
     bool m_bClosed = false;

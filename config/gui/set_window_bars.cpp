@@ -1,5 +1,7 @@
 #include "config/gui/set_window_bars.h"
 
+#include "config/gui/set_menu.h"
+
 #include <vector>
 
 #include "foundation/frame/frame_ids.h"
@@ -32,6 +34,6 @@ std::vector<int> SetIndicators() {
 
 }  // namespace
 
-CWindowBars GSetWindowBars() { return {IDR_TOOLBAR_GSET, SetButtons(true), SetIndicators(), nullptr}; }
+CWindowBars GSetWindowBars() { return {IDR_TOOLBAR_GSET, SetButtons(true), SetIndicators(), [] { return BuildSetMenuBar(true); }}; }
 
-CWindowBars KSetWindowBars() { return {IDR_TOOLBAR_SET, SetButtons(false), SetIndicators(), nullptr}; }
+CWindowBars KSetWindowBars() { return {IDR_TOOLBAR_SET, SetButtons(false), SetIndicators(), [] { return BuildSetMenuBar(false); }}; }

@@ -18,6 +18,25 @@ int FakeHost::MessageBox(UINT textId, UINT captionId, UINT flags, UINT timeoutMs
     answers_.pop_front();
     return answer;
 }
+IDocHost::PasswordAnswer FakeHost::AskAdminPassword() {
+    std::lock_guard lock(mutex_);
+    if (passwords_.empty()) return PasswordAnswer::Cancelled;
+    const PasswordAnswer answer = passwords_.front();
+    passwords_.pop_front();
+    return answer;
+}
+void FakeHost::QueuePassword(PasswordAnswer answer) {
+    std::lock_guard lock(mutex_);
+    passwords_.push_back(answer);
+}
+void FakeHost::RequestExit(int exitCode) {
+    std::lock_guard lock(mutex_);
+    exits_.push_back(exitCode);
+}
+std::vector<int> FakeHost::ExitCodes() {
+    std::lock_guard lock(mutex_);
+    return exits_;
+}
 void FakeHost::UpdateAllViews(DWORD hint) {
     std::lock_guard lock(mutex_);
     hints_.push_back(hint);

@@ -41,11 +41,19 @@ public:
     std::vector<std::pair<DWORD, DWORD>> LinkDowns();
     int DocChangedCount() const { return docChanged_.load(); }
     void QueueAnswer(int answer);
+    // The administrator-password question answers in turn (Cancelled when
+    // none is queued); the exit codes the document asked for.
+    PasswordAnswer AskAdminPassword() override;
+    void QueuePassword(PasswordAnswer answer);
+    void RequestExit(int exitCode) override;
+    std::vector<int> ExitCodes();
 
 private:
     mutable std::mutex mutex_;
     std::vector<Box> boxes_;
     std::deque<int> answers_;
+    std::deque<PasswordAnswer> passwords_;
+    std::vector<int> exits_;
     std::vector<DWORD> hints_;
     std::vector<std::pair<DWORD, DWORD>> linkDowns_;
     std::deque<std::function<void()>> posted_;

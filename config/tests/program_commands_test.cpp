@@ -1,5 +1,6 @@
 // Defining a common program and browsing a unit's program slots.
 #include "config/program_commands.h"
+#include "config/set_names.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <algorithm>
+#include <set>
 #include <thread>
 
 #include "config/g_kavrel_set_doc.h"
@@ -285,4 +287,50 @@ TEST_F(SetLinkTest, AModemSetDialsOnConnectPollsAndClosesWhenTheCallEnds) {
     EXPECT_EQ(host.BoxTexts(), std::vector<UINT>{IDS_DOC_LINK_FAILED});
     doc.OnCloseDocument();
     SetModemLineSource(nullptr);
+}
+
+TEST_F(SetLinkTest, WriteAllAndTimeSyncReachTheSimulatedUnit) {
+    platform::SetClock(nullptr);
+    testsupport::CSimMzrlBus bus;
+    testsupport::CSimMzrlUnit& sim = bus.AddUnit(1);
+    bus.Start();
+    ASSERT_NO_FATAL_FAILURE((SaveSetOnPort<CGKavrelSetDoc, CGControlUnit>(
+        "Servis.gsf", bus.PortPath(), 115200, [](CGKavrelSetDoc& saved) {
+            saved.m_nAccessPeriod = 60000;
+            saved.m_nForbiddenBand = 0;
+        })));
+    CGKavrelSetDoc doc(&host);
+    ASSERT_TRUE(doc.OnOpenDocument(Path("Servis.gsf")));
+    ASSERT_TRUE(doc.IsConnectChecked());
+    CGControlUnit* unit = doc.GetUnitByIndex(0);
+    ASSERT_TRUE(WaitFor([&] { return !unit->HasPendingWrite(); }));
+    sim.ClearRequests();
+
+    // Every block that the unit takes writes to.
+    std::set<WORD> marked;
+    {
+        std::lock_guard lock(unit->Mutex());
+        for (UINT i = 0; i < unit->m_nBlockCount; ++i)
+            if (!(unit->m_aBlocks[i].wFlags & (BLOCK_NOWRITE | BLOCK_EXPLICIT)))
+                marked.insert(unit->m_aBlocks[i].wAddress);
+    }
+    ASSERT_FALSE(marked.empty());
+    host.QueueAnswer(IDYES);
+    doc.OnServiceWriteAll();
+    const auto written = [&] {
+        std::set<WORD> addresses;
+        for (const auto& rq : sim.Requests())
+            if (rq.code == 22) addresses.insert(rq.address);
+        return addresses;
+    };
+    ASSERT_TRUE(WaitFor([&] {
+        const std::set<WORD> w = written();
+        return std::includes(w.begin(), w.end(), marked.begin(), marked.end());
+    }, 60s));
+
+    sim.ClearRequests();
+    host.QueueAnswer(IDYES);
+    doc.OnServiceSyncTime();
+    ASSERT_TRUE(WaitFor([&] { return written().count(kClockRecordAddress) == 1; }));
+    doc.OnCloseDocument();
 }

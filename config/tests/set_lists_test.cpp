@@ -224,18 +224,18 @@ TEST_F(SetListsTest, WeekProgramNamesOfARoomAndOfAGroupsFirstMember) {
     unit->m_awGroupIds[1] = 5;
 
     std::array<std::string, 7> names;
-    ASSERT_TRUE(doc.GetRoomWeekProgramNames(static_cast<int>(RoomItemData(0, 1)), names));
+    ASSERT_TRUE(doc.GetRoomWeekProgramNames(static_cast<int>(RoomItemData(0, 1)), names.data()));
     EXPECT_EQ(names, (std::array<std::string, 7>{"Vlastní (pro místnost): 3", "Denní", "Vlastní (pro boiler): 33",
                                                  "???: 999", "", "Denní", "Denní"}));
     // A group shows what its first member runs; own programs are unknown.
-    ASSERT_TRUE(doc.GetGroupWeekProgramNames(5, names));
+    ASSERT_TRUE(doc.GetGroupWeekProgramNames(5, names.data()));
     EXPECT_EQ(names, (std::array<std::string, 7>{"???", "Denní", "???", "???", "", "Denní", "Denní"}));
-    EXPECT_FALSE(doc.GetGroupWeekProgramNames(6, names));
+    EXPECT_FALSE(doc.GetGroupWeekProgramNames(6, names.data()));
     EXPECT_EQ(names, (std::array<std::string, 7>{}));
-    EXPECT_FALSE(doc.GetRoomWeekProgramNames(static_cast<int>(RoomItemData(1, 0)), names));
+    EXPECT_FALSE(doc.GetRoomWeekProgramNames(static_cast<int>(RoomItemData(1, 0)), names.data()));
 
     CKavrelSetDoc older(&host);
     AddUnit<CControlUnit>(older, 1)->m_wRoomCount = 1;
-    ASSERT_TRUE(older.GetRoomWeekProgramNames(0, names));
+    ASSERT_TRUE(older.GetRoomWeekProgramNames(0, names.data()));
     EXPECT_EQ(names[0], "Vlastní: 1");
 }

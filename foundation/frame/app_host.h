@@ -3,6 +3,8 @@
 // host (window tests) windows keep to their own defaults.
 #pragma once
 
+#include <string>
+
 struct Settings;
 
 class IAppHost {
@@ -12,6 +14,14 @@ public:
     // window that changes a field marks the record changed, so that it is
     // written at exit.
     virtual Settings& GetSettings() = 0;
+    // Ends the program through its ordinary shutdown; the process ends with
+    // the exit code.
+    virtual void RequestExit(int exitCode) { (void)exitCode; }
+    // Network client: asks the server to write all data of the open
+    // configuration of the path and kind name to its units.
+    virtual void SendWriteAllRequest(const std::string& path, const std::string& kindName) {
+        (void)path, (void)kindName;
+    }
 };
 
 // Installs the host (nullptr removes it).

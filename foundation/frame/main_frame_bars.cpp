@@ -7,34 +7,34 @@
 
 namespace {
 
-// Menu text n of the main menu.
-constexpr unsigned MainMenu(unsigned n) { return 128000 + n; }
+// Texts of the main menu: popup n, item k is text 128000 + 100 n + k.
+constexpr unsigned kText = 128000;
 
 wxMenuBar* BuildMainMenu() {
     auto* bar = new wxMenuBar;
-    bar->Append(BuildMenu({{ID_FILE_NEW, MainMenu(1)},
-                           {ID_FILE_OPEN, MainMenu(2)},
+    bar->Append(BuildMenu({{ID_FILE_NEW, kText + 1},
+                           {ID_FILE_OPEN, kText + 2},
                            {0, 0},
-                           {ID_FILE_OPEN_ARCHIVE, MainMenu(3)},
-                           {ID_FILE_OPEN_EVENTS, MainMenu(4)},
+                           {ID_FILE_OPEN_ARCHIVE, kText + 3},
+                           {ID_FILE_OPEN_EVENTS, kText + 4},
                            {0, 0},
-                           {ID_FILE_PRINT_SETUP, MainMenu(5)},
+                           {ID_FILE_PRINT_SETUP, kText + 5},
                            {0, 0},
-                           {ID_FILE_MRU_FILE1, MainMenu(6)},
+                           {ID_FILE_MRU_FILE1, kText + 6},
                            {0, 0},
-                           {ID_APP_EXIT, MainMenu(7)}}),
-                MenuTitle(MainMenu(0)));
-    bar->Append(BuildMenu({{ID_SETTINGS_DISPLAY, MainMenu(101)},
-                           {ID_SETTINGS_GENERAL, MainMenu(102)},
-                           {ID_SETTINGS_FONT, MainMenu(103)},
+                           {ID_APP_EXIT, kText + 7}}),
+                MenuText(kText + 0));
+    bar->Append(BuildMenu({{ID_SETTINGS_DISPLAY, kText + 101},
+                           {ID_SETTINGS_GENERAL, kText + 102},
+                           {ID_SETTINGS_FONT, kText + 103},
                            {0, 0},
-                           {ID_SETTINGS_NETWORK, MainMenu(104)},
+                           {ID_SETTINGS_NETWORK, kText + 104},
                            {0, 0},
-                           {ID_SETTINGS_ADMIN, MainMenu(105)}}),
-                MenuTitle(MainMenu(100)));
-    bar->Append(BuildMenu({{ID_VIEW_TOOLBAR, MainMenu(201), wxITEM_CHECK}, {ID_VIEW_STATUS_BAR, MainMenu(202), wxITEM_CHECK}}),
-                MenuTitle(MainMenu(200)));
-    bar->Append(BuildMenu({{ID_HELP_FINDER, MainMenu(301)}, {0, 0}, {ID_APP_ABOUT, MainMenu(302)}}), MenuTitle(MainMenu(300)));
+                           {ID_SETTINGS_ADMIN, kText + 105}}),
+                MenuText(kText + 100));
+    bar->Append(BuildMenu({{ID_VIEW_TOOLBAR, kText + 201, wxITEM_CHECK}, {ID_VIEW_STATUS_BAR, kText + 202, wxITEM_CHECK}}),
+                MenuText(kText + 200));
+    bar->Append(BuildMenu({{ID_HELP_FINDER, kText + 301}, {0, 0}, {ID_APP_ABOUT, kText + 302}}), MenuText(kText + 300));
     return bar;
 }
 

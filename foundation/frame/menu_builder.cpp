@@ -3,8 +3,8 @@
 #include "foundation/frame/frame_ids.h"
 #include "res/string_table.h"
 
-wxString MenuTitle(unsigned textId) {
-    const std::string_view s = res::LoadString(textId);
+wxString MenuText(unsigned id) {
+    const std::string_view s = res::LoadString(id);
     return wxString::FromUTF8(s.data(), s.size());
 }
 
@@ -14,7 +14,7 @@ wxMenu* BuildMenu(std::initializer_list<CMenuItem> items) {
         if (item.command == 0)
             menu->AppendSeparator();
         else
-            menu->Append(WxId(item.command), MenuTitle(item.textId), wxEmptyString, item.kind);
+            menu->Append(WxId(item.command), MenuText(item.text), wxEmptyString, item.kind);
     }
     return menu;
 }

@@ -1,18 +1,20 @@
-// Menus of the menu bars built from tables: an item's command and the
-// string-table id of its text.
+// Menus built from tables of commands and string-table texts: the main
+// frame's menu and the menus that child windows bring with them.
 #pragma once
 
 #include <wx/menu.h>
 
 #include <initializer_list>
 
-// Command 0 is a separator.
+// An item of a menu: command 0 is a separator; the text is the string of
+// id `text`.
 struct CMenuItem {
     int command;
-    unsigned textId;
+    unsigned text;
     wxItemKind kind = wxITEM_NORMAL;
 };
 
+// The string of a menu text id.
+wxString MenuText(unsigned id);
+// A menu of the items; the commands are the program's numbers.
 wxMenu* BuildMenu(std::initializer_list<CMenuItem> items);
-// The string-table text of id, for a menu's title.
-wxString MenuTitle(unsigned textId);

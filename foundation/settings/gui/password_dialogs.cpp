@@ -27,7 +27,12 @@ bool AskNewPassword(wxWindow* parent, Settings& settings) {
 }
 }  // namespace
 
-CPasswordDlg::CPasswordDlg(wxWindow* parent) { LoadDialogLayout(this, parent, "209"); }
+CPasswordDlg::CPasswordDlg(wxWindow* parent) {
+    LoadDialogLayout(this, parent, "209");
+    // With OK as its only button, wx would take Esc and the close box for OK
+    // and hand the empty field on as an entry: they cancel.
+    SetEscapeId(wxID_CANCEL);
+}
 
 PasswordEntry AskPassword(wxWindow* parent) {
     CPasswordDlg dialog(parent);
