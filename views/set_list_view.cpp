@@ -11,14 +11,13 @@
 #include "foundation/settings/settings.h"
 #include "res/string_table.h"
 #include "foundation/gui/program_font.h"
+#include "views/list_display.h"
 
 namespace {
 
 constexpr unsigned kRowIconsBitmap = 135;
 constexpr int kRowIconSize = 13;
 constexpr int kFirstWidthField = 60;
-
-wxColour FromColorRef(DWORD c) { return wxColour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 }  // namespace
 
@@ -95,15 +94,7 @@ void CSetListView::ApplyDisplaySettings() {
     m_bAutoSelect = s.bAutoSelect != FALSE;
     m_nAutoSelectTime = s.nAutoSelectTime;
     if (!m_bAutoSelect) m_hoverTimer.Stop();
-    long style = GetWindowStyleFlag() & ~(wxLC_HRULES | wxLC_VRULES);
-    if (s.bGridLines) style |= wxLC_HRULES | wxLC_VRULES;
-    if (style != GetWindowStyleFlag()) SetWindowStyleFlag(style);
-    SetFont(s.bUseOwnFont ? FontFromLogFont(s.logFont) : m_font);
-    SetTextColour(s.bUseTextColor ? FromColorRef(s.crText) : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
-    wxColour back = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
-    if (s.bUseBackColor)
-        back = s.nBackgroundMode == 1 ? wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE) : wxColour(192, 192, 192);
-    SetBackgroundColour(back);
+    ApplyListDisplaySettings(*this, s, m_font);
     ApplyDisplayExtras(s);
     Refresh();
 }

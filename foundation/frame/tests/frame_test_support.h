@@ -7,6 +7,7 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/filename.h>
+#include <wx/timer.h>
 #include <wx/wx.h>
 
 #include <chrono>
@@ -97,6 +98,39 @@ inline void ExpectToolBarOf(CMainFrame* frame, UINT toolBarId) {
     const CWindowBars* bars = FindWindowBars(toolBarId);
     ASSERT_NE(bars, nullptr);
     EXPECT_EQ(frame->GetToolBarCommands(), bars->Commands());
+}
+
+// Sizes the main frame so that a maximised child window's client area has
+// the size.
+inline void SizeClientArea(CMainFrame* frame, wxSize size) {
+    auto* probe = new CMDIChildFrame(frame, wxID_ANY, "probe");
+    probe->Maximize();
+    Pump(50);
+    const wxSize delta = size - probe->GetContentRect().GetSize();
+    probe->Destroy();
+    frame->SetSize(frame->GetSize() + delta);
+    Pump(100);
+}
+
+// Clicks the button of the next modal box whose label holds the text, as
+// soon as the box is up; timer runs the watch.
+inline void AnswerNextBox(wxTimer& timer, const wxString& label) {
+    timer.Bind(wxEVT_TIMER, [&timer, label](wxTimerEvent&) {
+        for (wxWindow* w : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<wxDialog*>(w);
+            if (!dialog || !dialog->IsModal()) continue;
+            for (wxWindow* child : dialog->GetChildren()) {
+                auto* button = dynamic_cast<wxButton*>(child);
+                if (!button || !button->GetLabel().Contains(label)) continue;
+                timer.Stop();
+                wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+                click.SetEventObject(button);
+                button->GetEventHandler()->ProcessEvent(click);
+                return;
+            }
+        }
+    });
+    timer.Start(100);
 }
 
 // What the screen shows of a window, as an image.

@@ -1,0 +1,216 @@
+// The archive window as the user works it: its panes in their proportions,
+// the hide-graph commands, the range dialog on the right button, the
+// open-data dialog, month navigation, reload after an append and the series
+// list's check boxes.
+#include <wx/listctrl.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include "archive/gui/arch_dialogs.h"
+#include "archive/gui/tests/arch_window_test_support.h"
+#include "foundation/frame/frame_ids.h"
+
+using namespace arch_window_test;
+
+namespace {
+
+wxPoint Middle(wxWindow* w) { return w->GetScreenRect().GetPosition() + w->GetSize() / 2; }
+
+std::vector<wxString> Row(wxListCtrl* list, long row) {
+    std::vector<wxString> cells;
+    for (int c = 0; c < list->GetColumnCount(); ++c) cells.push_back(list->GetItemText(row, c));
+    return cells;
+}
+
+}  // namespace
+
+TEST_F(ArchWindowTest, PanesStandInTheirProportionsAndEitherGraphHides) {
+    SizeClientArea(wxSize(1200, 600));
+    CArchChildFrm* window = Open(WriteMonth("Dum.0403.kaf", DayOfThreeUnits(1)));
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->GetContentRect().GetSize(), wxSize(1200, 600));
+    EXPECT_EQ(window->GetListWidth(), 300);
+    EXPECT_EQ(window->GetGraph1Height(), 300);
+    EXPECT_EQ(frame->GetToolBarId(), 132u);
+
+    Command(ID_WINDOW_HIDE_GRAPH1);
+    Pump(50);
+    EXPECT_EQ(window->GetGraph1Height(), 0);
+    EXPECT_TRUE(Checked(ID_WINDOW_HIDE_GRAPH1));
+    Command(ID_WINDOW_HIDE_GRAPH1);
+    Pump(50);
+    EXPECT_EQ(window->GetGraph1Height(), 300);
+    EXPECT_FALSE(Checked(ID_WINDOW_HIDE_GRAPH1));
+
+    Command(ID_WINDOW_HIDE_GRAPH2);
+    Pump(50);
+    EXPECT_EQ(window->GetGraph2Height(), 0);
+    EXPECT_TRUE(Checked(ID_WINDOW_HIDE_GRAPH2));
+    Command(ID_WINDOW_HIDE_GRAPH2);
+    Pump(50);
+    EXPECT_EQ(window->GetGraph1Height(), 300);
+
+    // A window closed with graph 1 hidden opens the next one so.
+    Command(ID_WINDOW_HIDE_GRAPH1);
+    Pump(50);
+    manager->CloseDocuments(true);
+    Pump(100);
+    EXPECT_TRUE(settings.bConfigDirty);
+    window = Open(data.Data("Dum.0403.kaf"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetGraph1Height(), 0);
+    EXPECT_EQ(window->GetListWidth(), 300);
+}
+
+TEST_F(ArchWindowTest, ListNarrowerThanItsMinimumIsHidden) {
+    // A quarter of 100 pixels would be below the list's minimum of 30.
+    settings.afArchFramePane[0] = 40.0f;
+    SizeClientArea(wxSize(1000, 400));
+    CArchChildFrm* window = Open(WriteMonth("Dum.0403.kaf", DayOfThreeUnits(1)));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetListWidth(), 0);
+}
+
+TEST_F(ArchWindowTest, RightButtonOnAGraphSetsItsRangeInTenths) {
+    SizeClientArea(wxSize(1000, 600));
+    CArchChildFrm* window = Open(WriteMonth("Dum.0403.kaf", DayOfThreeUnits(1)));
+    ASSERT_NE(window, nullptr);
+    OnNextDialog<CGraphRangeDlg>([](CGraphRangeDlg& dlg) {
+        dynamic_cast<wxTextCtrl*>(dlg.FindWindow(1141))->ChangeValue("15");
+        dynamic_cast<wxTextCtrl*>(dlg.FindWindow(1142))->ChangeValue("25");
+        Press(dlg.FindWindow(wxID_OK));
+    });
+    frame->Raise();
+    wxUIActionSimulator sim;
+    sim.MouseMove(Middle(window->GetGraph(0)));
+    Pump(50);
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    ASSERT_TRUE(WaitFor([&] { return document->Core().YMin(ARCHKIND_ACTUAL) == 150; }, 10000));
+    EXPECT_EQ(document->Core().YMax(ARCHKIND_ACTUAL), 250);
+    EXPECT_FALSE(document->Core().Display().autoRange);
+    // The axis spans the range, rounded out to its steps.
+    EXPECT_LE(window->GetGraph(0)->GetValueAxis().yMin, 150);
+    EXPECT_GT(window->GetGraph(0)->GetValueAxis().yMin, 100);
+    EXPECT_GE(window->GetGraph(0)->GetValueAxis().yMax, 250);
+    EXPECT_LT(window->GetGraph(0)->GetValueAxis().yMax, 300);
+
+    // The regulation state has no range to set.
+    ArchDisplay display = document->Core().Display();
+    display.paneKind[1] = ARCHKIND_REGULATION;
+    document->Core().SetDisplay(display);
+    document->UpdateAllViews();
+    sim.MouseMove(Middle(window->GetGraph(1)));
+    Pump(50);
+    sim.MouseClick();
+    ASSERT_TRUE(WaitFor([&] { return document->Core().focusedPane == 2; }, 5000));
+    EXPECT_FALSE(Enabled(ID_SETTINGS_GRAPH_RANGE));
+    EXPECT_EQ(frame->GetPaneText(frame->CommandToPaneIndex(ID_INDICATOR_OPERATION)), "Graf 2.");
+}
+
+TEST_F(ArchWindowTest, OpenEventsListsTheMonthsNewestFirstAndDeletesOne) {
+    WriteFile(data.Data("Dum.0401.kef"), std::string(999, '\0'));
+    WriteFile(data.Data("Dum.0402.kef"), std::string(5000, '\0'));
+    WriteFile(data.Data("Dum.0403.kef"), std::string(12345, '\0'));
+    WriteFile(data.Data("Jiny.0403.kef"), std::string(100, '\0'));
+    CArchChildFrm* window = Open(WriteMonth("Dum.0403.kaf", DayOfThreeUnits(1)));
+    ASSERT_NE(window, nullptr);
+
+    std::vector<std::vector<wxString>> rows;
+    long selected = -1;
+    wxTimer answer;
+    OnNextDialog<COpenDataDlg>([&](COpenDataDlg& dlg) {
+        wxListCtrl* list = dlg.GetList();
+        for (long r = 0; r < list->GetItemCount(); ++r) rows.push_back(Row(list, r));
+        selected = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+        EXPECT_EQ(dlg.GetTitle(), wxString::FromUTF8("Otevři události"));
+        // February is chosen and deleted; the dialog then opens nothing.
+        list->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        AnswerNextBox(answer, "Ano");
+        Press(dlg.FindWindow(1155));
+        EXPECT_EQ(list->GetItemCount(), 2);
+        EXPECT_EQ(dlg.m_wYear, 0);
+        Press(dlg.FindWindow(wxID_OK));
+    });
+    Command(ID_FILE_OPEN_EVENTS);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (std::vector<wxString>{"2004 - 03", "1234", "12kB"}));
+    EXPECT_EQ(rows[1], (std::vector<wxString>{"2004 - 02", "500", "5kB"}));
+    EXPECT_EQ(rows[2], (std::vector<wxString>{"2004 - 01", "99", "999B"}));
+    EXPECT_EQ(selected, 0);
+    EXPECT_FALSE(std::filesystem::exists(data.Data("Dum.0402.kef")));
+    EXPECT_TRUE(opened.empty());
+
+    // March chosen: its event file opens as an event document.
+    OnNextDialog<COpenDataDlg>([&](COpenDataDlg& dlg) { Press(dlg.FindWindow(wxID_OK)); });
+    Command(ID_FILE_OPEN_EVENTS);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], "KavrelEvent " + data.Data("Dum.0403.kef"));
+}
+
+TEST_F(ArchWindowTest, AnAppendToTheOpenMonthReloadsTheWindow) {
+    CArchChildFrm* window = Open(WriteMonth("Dum.0403.kaf", {Rec(ARCHKIND_ACTUAL, 1, 1, 0, 1, {215, 210})}));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetSeriesList()->GetItemCount(), 2);
+    // The first row is shown by default.
+    EXPECT_TRUE(window->GetSeriesList()->IsSeriesChecked(0));
+    EXPECT_FALSE(window->GetSeriesList()->IsSeriesChecked(1));
+
+    WriteMonth("Dum.0403.kaf", {Rec(ARCHKIND_ACTUAL, 1, 1, 5, 2, {200, 201, 202})}, true);
+    // The folder scan sends the reload to every window below the main frame.
+    std::vector<wxWindow*> pending(frame->GetChildren().begin(), frame->GetChildren().end());
+    while (!pending.empty()) {
+        wxWindow* w = pending.back();
+        pending.pop_back();
+        wxCommandEvent reload(wxEVT_MENU, WxId(ID_FILE_RELOAD));
+        reload.SetEventObject(w);
+        reload.StopPropagation();
+        w->GetEventHandler()->ProcessEvent(reload);
+        for (wxWindow* child : w->GetChildren()) pending.push_back(child);
+    }
+    Pump(50);
+    EXPECT_EQ(document->Core().RecordCount(), 2u);
+    EXPECT_EQ(window->GetSeriesList()->GetItemCount(), 5);
+    EXPECT_EQ(window->GetSeriesList()->GetItemText(4, 1), "02-03");
+    EXPECT_TRUE(window->GetSeriesList()->IsSeriesChecked(0));
+}
+
+TEST_F(ArchWindowTest, MonthNextOpensTheNextListedMonthInTheSameWindow) {
+    WriteMonth("Dum.0501.kaf", {Rec(ARCHKIND_ACTUAL, 3, 1, 0, 7, {215})});
+    CArchChildFrm* window = Open(WriteMonth("Dum.0412.kaf", DayOfThreeUnits(1)));
+    ASSERT_NE(window, nullptr);
+    Command(ID_MONTH_NEXT);
+    Pump(50);
+    EXPECT_EQ(document->Core().Month(), 1);
+    EXPECT_EQ(document->Core().Year(), 2005);
+    EXPECT_EQ(document->GetFirstView()->GetFrame(), window);
+    EXPECT_EQ(window->GetSeriesList()->GetItemText(0, 1), "07-01");
+    // No month beyond: nothing happens.
+    Command(ID_MONTH_NEXT);
+    EXPECT_EQ(document->Core().Month(), 1);
+}
+
+TEST_F(ArchWindowTest, ClickingTheBoxOfAShownSeriesHidesItInBothGraphs) {
+    SizeClientArea(wxSize(1000, 600));
+    CArchChildFrm* window = Open(WriteMonth("Dum.0403.kaf", DayOfThreeUnits(1)));
+    ASSERT_NE(window, nullptr);
+    CArchSelectView* list = window->GetSeriesList();
+    ASSERT_TRUE(list->IsSeriesChecked(0));
+    EXPECT_EQ(list->GetSeriesColor(0), 0);
+    const wxRect box = list->CheckBoxRect(0);
+    frame->Raise();
+    wxUIActionSimulator sim;
+    sim.MouseMove(list->ClientToScreen(box.GetPosition() + box.GetSize() / 2));
+    Pump(50);
+    sim.MouseClick();
+    ASSERT_TRUE(WaitFor([&] { return !list->IsSeriesChecked(0); }, 5000));
+    EXPECT_EQ(document->Core().FindItem(1)->visibleMask, 0u);
+    EXPECT_EQ(list->GetSeriesColor(0), -1);
+
+    // Sorting by position twice turns the order round.
+    wxListEvent click(wxEVT_LIST_COL_CLICK, list->GetId());
+    click.SetEventObject(list);
+    click.m_col = 1;
+    list->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(list->GetSortState(), -2);
+    EXPECT_EQ(list->GetItemText(0, 1), "03-03");
+}
