@@ -15,6 +15,7 @@
 #include "foundation/frame/main_frame.h"
 #include "foundation/frame/mdi_client.h"
 #include "foundation/gui/export_file.h"
+#include "foundation/gui/message_box_timed.h"
 #include "foundation/gui/program_font.h"
 #include "foundation/settings/settings.h"
 #include "platform/number_format.h"
@@ -484,8 +485,9 @@ void CArchView::OnFileExport(const std::string* path) {
     request.step = dlg.m_nStep;
     request.allPoints = dlg.m_bAllPoints != FALSE;
     const std::string text = ArchiveExportText(m_doc.Core(), request);
-    writer->Write(text.data(), text.size());
-    writer->Commit();
+    // A full disk is reported, not taken for a written file.
+    if (!writer->Write(text.data(), text.size()) || !writer->Commit())
+        MessageBoxTimed(this, 58153, 58023, MB_OK | MB_ICONERROR, kNoTimeout);
 }
 
 wxPrintout* CArchView::CreatePrintout() { return new CArchPrintout(*this); }

@@ -2,7 +2,9 @@
 // the hide-graph commands, the range dialog on the right button, the
 // open-data dialog, month navigation, reload after an append and the series
 // list's check boxes.
+#include <wx/checkbox.h>
 #include <wx/listctrl.h>
+#include <wx/radiobut.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
@@ -206,11 +208,75 @@ TEST_F(ArchWindowTest, ClickingTheBoxOfAShownSeriesHidesItInBothGraphs) {
     EXPECT_EQ(document->Core().FindItem(1)->visibleMask, 0u);
     EXPECT_EQ(list->GetSeriesColor(0), -1);
 
-    // Sorting by position twice turns the order round.
-    wxListEvent click(wxEVT_LIST_COL_CLICK, list->GetId());
-    click.SetEventObject(list);
-    click.m_col = 1;
-    list->GetEventHandler()->ProcessEvent(click);
-    EXPECT_EQ(list->GetSortState(), -2);
+    // Clicking the sorted position header sorts it the other way round.
+    Pump(800);
+    sim.MouseMove(list->ClientToScreen(wxPoint(list->GetColumnWidth(0) + list->GetColumnWidth(1) / 2, 8)));
+    Pump(50);
+    sim.MouseClick();
+    ASSERT_TRUE(WaitFor([&] { return list->GetSortState() == -2; }, 5000));
     EXPECT_EQ(list->GetItemText(0, 1), "03-03");
+}
+
+TEST_F(ArchWindowTest, TheWindowsMenuBarCarriesItsCommands) {
+    SizeClientArea(wxSize(1000, 600));
+    CArchChildFrm* window = Open(WriteMonth("Dum.0403.kaf", DayOfThreeUnits(1)));
+    ASSERT_NE(window, nullptr);
+    Pump(100);
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar, frame->GetMainMenu());
+    std::vector<wxString> titles;
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i) titles.push_back(bar->GetMenuLabelText(i));
+    EXPECT_EQ(titles, (std::vector<wxString>{"Soubor", wxString::FromUTF8("Archív"), wxString::FromUTF8("Nastavení"),
+                                              "Panely", "Okno", wxString::FromUTF8("Nápověda")}));
+    const int hide = bar->FindMenuItem("Okno", wxString::FromUTF8("Skrýt graf 1"));
+    ASSERT_EQ(hide, WxId(ID_WINDOW_HIDE_GRAPH1));
+    Command(FromWxId(hide));
+    Pump(50);
+    EXPECT_EQ(window->GetGraph1Height(), 0);
+    frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_TRUE(bar->IsChecked(hide));
+    EXPECT_NE(bar->FindMenuItem("Soubor", wxString::FromUTF8("Poslední nastavení")), wxNOT_FOUND);
+}
+
+TEST_F(ArchWindowTest, ScrollingOneGraphMovesTheOtherWhileSynchronised) {
+    SizeClientArea(wxSize(1000, 600));
+    CArchChildFrm* window = Open(WriteMonth("Dum.0403.kaf", DayOfThreeUnits(1)));
+    ASSERT_NE(window, nullptr);
+    CArchView* first = window->GetGraph(0);
+    CArchView* second = window->GetGraph(1);
+    frame->Raise();
+    wxUIActionSimulator sim;
+    sim.MouseMove(Middle(first));
+    Pump(50);
+    sim.MouseClick();
+    ASSERT_TRUE(WaitFor([&] { return document->Core().focusedPane == 1; }, 5000));
+    sim.Char(WXK_RIGHT);
+    sim.Char(WXK_RIGHT);
+    ASSERT_TRUE(WaitFor([&] { return first->GetScrollPosition().x == 2; }, 5000));
+    EXPECT_EQ(second->GetScrollPosition().x, 2);
+
+    // The display settings switch the synchronisation off and show an hour.
+    OnNextDialog<CArchSettingsDlg>([](CArchSettingsDlg& dlg) {
+        dynamic_cast<wxCheckBox*>(dlg.FindWindow(1067))->SetValue(false);
+        dynamic_cast<wxRadioButton*>(dlg.FindWindow(1058))->SetValue(true);
+        Press(dlg.FindWindow(wxID_OK));
+    });
+    Command(ID_SETTINGS_ARCHIVE_VIEW);
+    EXPECT_FALSE(document->Core().Display().syncScroll);
+    EXPECT_EQ(document->Core().Display().timeWindow, 60);
+    EXPECT_EQ(settings.nArchWindow, 60);
+    EXPECT_FALSE(settings.bArchSyncScroll);
+    EXPECT_TRUE(settings.bConfigDirty);
+    frame->UpdateStatusPanes();
+    EXPECT_EQ(frame->GetPaneText(frame->CommandToPaneIndex(ID_INDICATOR_DATA)), "Hodina");
+
+    const LONG before = second->GetScrollPosition().x;
+    const LONG start = first->GetScrollPosition().x;
+    first->SetFocus();
+    Pump(50);
+    sim.Char(WXK_RIGHT);
+    ASSERT_TRUE(WaitFor([&] { return first->GetScrollPosition().x == start + 1; }, 5000));
+    Pump(100);
+    EXPECT_EQ(second->GetScrollPosition().x, before);
 }
