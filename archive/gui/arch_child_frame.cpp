@@ -18,12 +18,7 @@ constexpr int kListCreationWidth = 180;
 constexpr int kColumnMinimum = 30;
 constexpr int kGraphRowMinimum = 50;
 
-float* FramePanes() {
-    // Without an application (window tests) the frames share the defaults.
-    static Settings defaults;
-    Settings* settings = GetAppSettings();
-    return (settings ? settings : &defaults)->afArchFramePane;
-}
+float* FramePanes() { return AppSettingsOrDefaults().afArchFramePane; }
 
 // The ideal size of a pane from its divisor. Rounded, not cut: the divisors are taken
 // again at every resize, and cutting would take a pixel off each time.

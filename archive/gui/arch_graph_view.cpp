@@ -35,14 +35,8 @@ unsigned KindTitleId(int kind) {
     return kind >= 0 && kind < kArchiveKindCount ? ids[kind] : 58163;
 }
 
-const Settings& CurrentSettings() {
-    static const Settings defaults;
-    const Settings* s = GetAppSettings();
-    return s ? *s : defaults;
-}
-
 wxFont ProgramFont() {
-    wxFont font = FontFromLogFont(CurrentSettings().logFont);
+    wxFont font = FontFromLogFont(AppSettingsOrDefaults().logFont);
     return font.IsOk() ? font : *wxNORMAL_FONT;
 }
 
@@ -262,7 +256,7 @@ void CArchView::OnPaint(wxPaintEvent&) {
 void CArchView::DrawPane(wxDC& dc) { Draw(dc, false); }
 
 void CArchView::DrawBackground(wxDC& dc, const wxRect& box) {
-    const Settings& s = CurrentSettings();
+    const Settings& s = AppSettingsOrDefaults();
     dc.SetPen(*wxTRANSPARENT_PEN);
     if (s.nBackgroundMode == 0) {
         dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));

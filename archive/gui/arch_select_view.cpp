@@ -27,12 +27,6 @@ constexpr int kFirstWidthField = 60;
 constexpr int kNameWidthField = 74;
 constexpr int kPositionWidthField = 75;
 
-Settings& CurrentSettings() {
-    static Settings defaults;
-    Settings* s = GetAppSettings();
-    return s ? *s : defaults;
-}
-
 WORD AddressOf(long data) { return static_cast<WORD>(static_cast<unsigned long>(data) >> 16); }
 int PointOf(long data) { return static_cast<int>(data & 0xFFFF); }
 
@@ -67,7 +61,7 @@ CArchSelectView::CArchSelectView(wxWindow* parent, CArchDocAdapter& doc)
     SetName("series");
     m_font = GetFont();
     AssignImageList(MakeRowImages(this), wxIMAGE_LIST_SMALL);
-    const Settings& s = CurrentSettings();
+    const Settings& s = AppSettingsOrDefaults();
     const int nameWidth = s.anColumnWidth[kNameWidthField - kFirstWidthField];
     const int positionWidth = s.anColumnWidth[kPositionWidthField - kFirstWidthField];
     InsertColumn(0, LoadText(58034), wxLIST_FORMAT_LEFT,
@@ -107,7 +101,7 @@ void CArchSelectView::OnArchUpdate(DWORD hint, const CPosition*) {
 }
 
 void CArchSelectView::ApplyDisplay() {
-    ApplyListDisplaySettings(*this, CurrentSettings(), m_font);
+    ApplyListDisplaySettings(*this, AppSettingsOrDefaults(), m_font);
     Refresh();
 }
 

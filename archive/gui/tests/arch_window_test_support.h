@@ -76,23 +76,14 @@ protected:
         settings.nArchGraph2Kind = ARCHKIND_REQUIRED;
         settings.nArchWindow = 1440;
         settings.bArchSyncScroll = TRUE;
-        frame = new CMainFrame;
-        ASSERT_TRUE(frame->Create("Zolvanta", wxPoint(0, 0), wxSize(1000, 700)));
-        frame->Show();
-        manager = new wxDocManager(0, false);
-        manager->Initialize();
-        frame->SetCommandHandler(manager);
+        frame = CreateDocumentFrame(&manager);
+        ASSERT_NE(frame, nullptr);
         RegisterArchiveDocumentTemplate(*manager);
         Pump(100);
     }
     void TearDown() override {
         presser.Stop();
-        manager->CloseDocuments(true);
-        Pump(50);
-        frame->SetCommandHandler(nullptr);
-        delete manager;
-        frame->Destroy();
-        Pump(50);
+        DestroyDocumentFrame(frame, manager);
         SetArchWindowHost(nullptr);
         SetAppHost(nullptr);
     }

@@ -275,12 +275,9 @@ TEST_F(CommDialogs, TheCommandStoresTheDialogsValuesInTheDocument) {
     char tmpl[] = "/tmp/zolvanta-commdlg-XXXXXX";
     const std::string folder = mkdtemp(tmpl);
     platform::SetProgramFolder(folder);
-    auto* frame = new CMainFrame;
-    ASSERT_TRUE(frame->Create("Zolvanta"));
-    frame->Show();
-    auto* manager = new wxDocManager(0, false);
-    manager->Initialize();
-    frame->SetCommandHandler(manager);
+    wxDocManager* manager = nullptr;
+    CMainFrame* frame = frame_test::CreateDocumentFrame(&manager);
+    ASSERT_NE(frame, nullptr);
     RegisterSetDocumentTemplates(*manager);
     auto templ = [&](int i) { return static_cast<wxDocTemplate*>(manager->GetTemplates().Item(i)->GetData()); };
 
@@ -313,11 +310,6 @@ TEST_F(CommDialogs, TheCommandStoresTheDialogsValuesInTheDocument) {
     EXPECT_EQ(older->Set().m_nAccessPeriod, 7000u);
     EXPECT_EQ(older->Set().m_nForbiddenBand, 3000u);
 
-    manager->CloseDocuments(true);
-    Pump(50);
-    frame->SetCommandHandler(nullptr);
-    delete manager;
-    frame->Destroy();
-    Pump(50);
+    frame_test::DestroyDocumentFrame(frame, manager);
     std::system(("rm -rf '" + folder + "'").c_str());
 }

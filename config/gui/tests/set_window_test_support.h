@@ -40,22 +40,13 @@ protected:
         folder = mkdtemp(tmpl);
         platform::SetProgramFolder(folder);
         SetAppHost(this);
-        frame = new CMainFrame;
-        ASSERT_TRUE(frame->Create("Zolvanta", wxPoint(0, 0), wxSize(1000, 700)));
-        frame->Show();
-        manager = new wxDocManager(0, false);
-        manager->Initialize();
-        frame->SetCommandHandler(manager);
+        frame = CreateDocumentFrame(&manager);
+        ASSERT_NE(frame, nullptr);
         RegisterSetDocumentTemplates(*manager);
         Pump(100);
     }
     void TearDown() override {
-        manager->CloseDocuments(true);
-        Pump(50);
-        frame->SetCommandHandler(nullptr);
-        delete manager;
-        frame->Destroy();
-        Pump(50);
+        DestroyDocumentFrame(frame, manager);
         SetAppHost(nullptr);
         std::system(("rm -rf '" + folder + "'").c_str());
     }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/docview.h>
 #include <wx/filename.h>
 #include <wx/timer.h>
 #include <wx/wx.h>
@@ -98,6 +99,28 @@ inline void ExpectToolBarOf(CMainFrame* frame, UINT toolBarId) {
     const CWindowBars* bars = FindWindowBars(toolBarId);
     ASSERT_NE(bars, nullptr);
     EXPECT_EQ(frame->GetToolBarCommands(), bars->Commands());
+}
+
+// A shown main frame with a document manager as its command handler, as
+// the application has them; nullptr when the frame cannot be created.
+inline CMainFrame* CreateDocumentFrame(wxDocManager** manager) {
+    auto* frame = new CMainFrame;
+    if (!frame->Create("Zolvanta", wxPoint(0, 0), wxSize(1000, 700))) return nullptr;
+    frame->Show();
+    *manager = new wxDocManager(0, false);
+    (*manager)->Initialize();
+    frame->SetCommandHandler(*manager);
+    return frame;
+}
+
+// Closes every document, then the manager and the frame.
+inline void DestroyDocumentFrame(CMainFrame* frame, wxDocManager* manager) {
+    manager->CloseDocuments(true);
+    Pump(50);
+    frame->SetCommandHandler(nullptr);
+    delete manager;
+    frame->Destroy();
+    Pump(50);
 }
 
 // Sizes the main frame so that a maximised child window's client area has
