@@ -186,26 +186,19 @@ void CArchSelectView::OnSeriesColor(int id) {
     m_doc.UpdatePanes(HINT_ALL, static_cast<IArchPane*>(this));
 }
 
-void CArchSelectView::OnLeftDown(wxMouseEvent& event) {
+void CArchSelectView::ToggleOnHit(wxMouseEvent& event, int where) {
     int flags = 0;
     const long row = HitTest(event.GetPosition(), flags);
     event.Skip();
-    if (row >= 0 && (flags & wxLIST_HITTEST_ONITEMICON)) {
-        const wxPoint at = event.GetPosition();
-        // After the control's own handling of the click.
-        CallAfter([this, row, at] { ToggleRow(row, at); });
-    }
+    if (row < 0 || !(flags & where)) return;
+    const wxPoint at = event.GetPosition();
+    // After the control's own handling of the click.
+    CallAfter([this, row, at] { ToggleRow(row, at); });
 }
 
-void CArchSelectView::OnLeftDClick(wxMouseEvent& event) {
-    int flags = 0;
-    const long row = HitTest(event.GetPosition(), flags);
-    event.Skip();
-    if (row >= 0 && (flags & wxLIST_HITTEST_ONITEMLABEL)) {
-        const wxPoint at = event.GetPosition();
-        CallAfter([this, row, at] { ToggleRow(row, at); });
-    }
-}
+void CArchSelectView::OnLeftDown(wxMouseEvent& event) { ToggleOnHit(event, wxLIST_HITTEST_ONITEMICON); }
+
+void CArchSelectView::OnLeftDClick(wxMouseEvent& event) { ToggleOnHit(event, wxLIST_HITTEST_ONITEMLABEL); }
 
 void CArchSelectView::OnRightDown(wxMouseEvent& event) {
     int flags = 0;

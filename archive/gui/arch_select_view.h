@@ -42,6 +42,8 @@ private:
     void ToggleRow(long row, const wxPoint& at);
     void OpenColorMenu(long row, const wxPoint& at, int checkedColor);
     void OnSeriesColor(int id);
+    // A click on the box (where: the hit-test flag) toggles the row.
+    void ToggleOnHit(wxMouseEvent& event, int where);
     void OnLeftDown(wxMouseEvent& event);
     void OnLeftDClick(wxMouseEvent& event);
     void OnRightDown(wxMouseEvent& event);

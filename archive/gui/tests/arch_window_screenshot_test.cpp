@@ -74,6 +74,11 @@ TEST_F(ArchWindowTest, ScreenshotOfAMonthWithSeveralSeriesInBothGraphs) {
         printout->SetPageSizePixels(page.x, page.y);
         printout->OnBeginPrinting();
         EXPECT_TRUE(document->Core().printing);
+        for (int id : {ID_MONTH_PREV, ID_MONTH_NEXT, ID_SETTINGS_ARCHIVE_VIEW}) {
+            wxUpdateUIEvent update(WxId(id));
+            frame->ProcessWindowEvent(update);
+            EXPECT_FALSE(update.GetEnabled()) << id;
+        }
         printout->OnPrintPage(1);
         printout->OnEndPrinting();
     }

@@ -147,6 +147,12 @@ TEST_F(ArchWindowTest, OpenEventsListsTheMonthsNewestFirstAndDeletesOne) {
     Command(ID_FILE_OPEN_EVENTS);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], "KavrelEvent " + data.Data("Dum.0403.kef"));
+
+    // The configuration: the older family's file first, then the G family's.
+    Command(ID_FILE_OPEN_CONFIGURATION);
+    const std::string base = DataFolder().substr(0, DataFolder().rfind('/')) + "/Dum";
+    EXPECT_EQ(opened, (std::vector<std::string>{"KavrelEvent " + data.Data("Dum.0403.kef"), "KavrelSet " + base + ".ksf",
+                                                "GKavrelSet " + base + ".gsf"}));
 }
 
 TEST_F(ArchWindowTest, AnAppendToTheOpenMonthReloadsTheWindow) {
@@ -279,4 +285,36 @@ TEST_F(ArchWindowTest, ScrollingOneGraphMovesTheOtherWhileSynchronised) {
     ASSERT_TRUE(WaitFor([&] { return first->GetScrollPosition().x == start + 1; }, 5000));
     Pump(100);
     EXPECT_EQ(second->GetScrollPosition().x, before);
+}
+
+TEST_F(ArchWindowTest, ChoosingAColourFromTheMenuShowsAHiddenSeries) {
+    SizeClientArea(wxSize(1000, 600));
+    CArchChildFrm* window = Open(WriteMonth("Dum.0403.kaf", DayOfThreeUnits(1)));
+    ASSERT_NE(window, nullptr);
+    CArchSelectView* list = window->GetSeriesList();
+    ASSERT_FALSE(list->IsSeriesChecked(1));
+    // The menu opens under the mouse; the keys pick its third colour.
+    wxUIActionSimulator sim;
+    wxTimer keys;
+    int step = 0;
+    keys.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (list->GetPendingRow() < 0) return;
+        ++step;
+        if (step <= 3) sim.Char(WXK_DOWN);
+        if (step == 4) {
+            sim.Char(WXK_RETURN);
+            keys.Stop();
+        }
+    });
+    keys.Start(300);
+    const wxRect box = list->CheckBoxRect(1);
+    frame->Raise();
+    sim.MouseMove(list->ClientToScreen(box.GetPosition() + box.GetSize() / 2));
+    Pump(50);
+    sim.MouseClick();
+    ASSERT_TRUE(WaitFor([&] { return list->IsSeriesChecked(1); }, 10000));
+    keys.Stop();
+    EXPECT_EQ(list->GetPendingRow(), -1);
+    EXPECT_EQ(document->Core().FindItem(1)->visibleMask, 3u);
+    EXPECT_GE(list->GetSeriesColor(1), 0);
 }
