@@ -11,6 +11,7 @@
 #include "archive/gui/arch_dialogs.h"
 #include "archive/gui/tests/arch_window_test_support.h"
 #include "foundation/frame/frame_ids.h"
+#include "foundation/gui/view_hint.h"
 
 using namespace arch_window_test;
 
@@ -317,4 +318,30 @@ TEST_F(ArchWindowTest, ChoosingAColourFromTheMenuShowsAHiddenSeries) {
     EXPECT_EQ(list->GetPendingRow(), -1);
     EXPECT_EQ(document->Core().FindItem(1)->visibleMask, 3u);
     EXPECT_GE(list->GetSeriesColor(1), 0);
+}
+
+TEST_F(ArchWindowTest, RenamedRoomsShowInTheListAndItsWidthsAreKept) {
+    CArchChildFrm* window = Open(WriteMonth("Dum.0403.kaf", {Rec(ARCHKIND_ACTUAL, 1, 1, 0, 3, {215, 210})}));
+    ASSERT_NE(window, nullptr);
+    CArchSelectView* list = window->GetSeriesList();
+    EXPECT_EQ(list->GetItemText(0), wxString::FromUTF8("Místnost č.01"));
+    names.units[{"Dum", 3}] = {"Kotelna", {"Obývák", ""}};
+    CViewHint rooms(HINT_ROOMS);
+    document->UpdateAllViews(nullptr, &rooms);
+    EXPECT_EQ(list->GetItemText(0), wxString::FromUTF8("Obývák"));
+    EXPECT_EQ(list->GetItemText(1), wxString::FromUTF8("Místnost č.02"));
+    EXPECT_EQ(list->GetItemText(1, 1), "03-02");
+
+    ArchDisplay display = document->Core().Display();
+    display.unitNames = true;
+    document->Core().SetDisplay(display);
+    document->UpdateAllViews();
+    EXPECT_EQ(list->GetItemText(0), wxString::FromUTF8("Kotelna - Obývák"));
+
+    list->SetColumnWidth(0, 123);
+    list->SetColumnWidth(1, 45);
+    manager->CloseDocuments(true);
+    Pump(100);
+    EXPECT_EQ(settings.anColumnWidth[74 - 60], 123);
+    EXPECT_EQ(settings.anColumnWidth[75 - 60], 45);
 }
