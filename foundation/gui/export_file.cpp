@@ -19,6 +19,11 @@ std::unique_ptr<platform::AtomicFileWriter> OpenExportFileAt(wxWindow* owner, co
 }
 
 std::unique_ptr<platform::AtomicFileWriter> OpenExportFile(wxWindow* owner, std::string* path) {
+    if (const FileChooserHook& hook = GetFileChooserHook()) {
+        FileChoiceRequest request{std::string(res::LoadString(58158)), ExportFilterFromStringTable(), "txt", true,
+                                  false, *path};
+        return hook(request, path) ? OpenExportFileAt(owner, *path) : nullptr;
+    }
     wxFileName initial(wxString::FromUTF8(*path));
     wxFileDialog dialog(owner, wxString::FromUTF8(std::string(res::LoadString(58158))), initial.GetPath(),
                         initial.GetFullName(), wxString::FromUTF8(ExportFilterFromStringTable()),

@@ -12,6 +12,7 @@ FileChooserHook g_hook;
 }
 
 void SetFileChooserHook(FileChooserHook hook) { g_hook = std::move(hook); }
+const FileChooserHook& GetFileChooserHook() { return g_hook; }
 
 std::string FileFilterFromStringTable(UINT id) {
     std::stringstream in{std::string(res::LoadString(id))};

@@ -25,6 +25,8 @@ bool ChooseFile(wxWindow* parent, UINT titleId, UINT filterId, const char* defau
 // Tests answer the dialog in place of the user; nullptr restores the dialog.
 using FileChooserHook = std::function<bool(const FileChoiceRequest& request, std::string* path)>;
 void SetFileChooserHook(FileChooserHook hook);
+// The hook set, empty when the dialog is shown.
+const FileChooserHook& GetFileChooserHook();
 
 // The file-dialog filter of a string-table entry ("name\npattern\n..." pairs).
 std::string FileFilterFromStringTable(UINT id);

@@ -11,6 +11,8 @@
 #include "archive/gui/arch_dialogs.h"
 #include "archive/gui/tests/arch_window_test_support.h"
 #include "foundation/frame/frame_ids.h"
+#include "foundation/gui/file_chooser.h"
+#include "platform/cp1250.h"
 #include "foundation/gui/view_hint.h"
 
 using namespace arch_window_test;
@@ -344,4 +346,27 @@ TEST_F(ArchWindowTest, RenamedRoomsShowInTheListAndItsWidthsAreKept) {
     Pump(100);
     EXPECT_EQ(settings.anColumnWidth[74 - 60], 123);
     EXPECT_EQ(settings.anColumnWidth[75 - 60], 45);
+}
+
+TEST_F(ArchWindowTest, ExportWritesTheShownWindowAveragedOverTheChosenStep) {
+    CArchChildFrm* window = Open(WriteMonth("X.0403.kaf", {Rec(ARCHKIND_ACTUAL, 1, 1, 0, 1, {215})}));
+    ASSERT_NE(window, nullptr);
+    const std::string out = data.Data("export.txt");
+    FileChoiceRequest asked;
+    SetFileChooserHook([&](const FileChoiceRequest& request, std::string* path) {
+        asked = request;
+        *path = out;
+        return true;
+    });
+    OnNextDialog<CArchExportDlg>([](CArchExportDlg& options) {
+        dynamic_cast<wxTextCtrl*>(options.FindWindow(1112))->ChangeValue("60");
+        Press(options.FindWindow(wxID_OK));
+    });
+    Command(ID_FILE_EXPORT);
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(out); }, 10000));
+    SetFileChooserHook(nullptr);
+    EXPECT_EQ(asked.startPath, "Archiv skutečných teplot.txt");
+    EXPECT_TRUE(asked.save);
+    // Windows-1250, as every export.
+    EXPECT_EQ(platform::Cp1250ToUtf8(ReadFile(out)), "Datum\tČas\tMístnost č.01\r\n1.3.2004\t01:00\t21,5\r\n");
 }
