@@ -218,6 +218,7 @@ void CArchDocAdapter::OnUpdateOperation(wxUpdateUIEvent& event) {
         main->SetPaneTextFitted(event, m_strOperation);
     else
         event.SetText(m_strOperation);
+    // The fitted text enables the pane; the list's focus keeps it greyed.
     if (doc.focusedPane == 0) event.Enable(false);
 }
 

@@ -93,7 +93,7 @@ public:
         m_view.m_printTitleFont = wxNullFont;
         m_view.m_printScale = 1.0;
         m_view.m_rcPlot = m_saved;
-        m_view.Layout();
+        m_view.LayoutPane();
         m_view.m_doc.Core().printing = false;
     }
 
@@ -113,7 +113,7 @@ CArchView::CArchView(wxWindow* parent, CArchDocAdapter& doc, int paneIndex)
     Bind(wxEVT_PAINT, &CArchView::OnPaint, this);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
         e.Skip();
-        Layout();
+        LayoutPane();
     });
     for (const auto& type : {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP,
                              wxEVT_SCROLLWIN_LINEDOWN, wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN,
@@ -155,7 +155,7 @@ void CArchView::OnArchUpdate(DWORD hint, const CPosition* position) {
         Refresh(false);
         return;
     }
-    Layout();
+    LayoutPane();
 }
 
 CPosition CArchView::GetScrollPosition() const { return {m_nScrollPos, 0}; }
@@ -168,8 +168,7 @@ void CArchView::MeasureFont(wxDC& dc, const wxFont& font) {
     m_nLineHeight = std::max(1, static_cast<int>(h + leading));
 }
 
-void CArchView::Layout(bool keepMiddle) {
-    (void)keepMiddle;
+void CArchView::LayoutPane() {
     const CArchDoc& doc = m_doc.Core();
     const ArchDisplay& display = doc.Display();
     const int middle = m_nScrollPos * m_ticks.tick + m_nPrevWindow / 2;
@@ -461,7 +460,7 @@ void CArchView::OnSettingsGraphRange() {
     if (dlg.ShowModal() != wxID_OK) return;
     doc.SetYLimits(m_nPaneKind, dlg.m_nMin, dlg.m_nMax);
     doc.Display().autoRange = false;
-    Layout();
+    LayoutPane();
 }
 
 void CArchView::OnFileExport(const std::string* path) {

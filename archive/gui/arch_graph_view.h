@@ -54,7 +54,9 @@ public:
 private:
     friend class CArchPrintout;
 
-    void Layout(bool keepMiddle = true);
+    // Axes, steps and window position for the pane's size and the
+    // document's settings; the middle of the shown window stays.
+    void LayoutPane();
     void MeasureFont(wxDC& dc, const wxFont& font);
     void Draw(wxDC& dc, bool printing);
     void DrawBackground(wxDC& dc, const wxRect& box);

@@ -41,7 +41,7 @@ wxImageList* MakeRowImages(wxWindow* list) {
             dc.SetBackground(wxBrush(wxColour(1, 2, 3)));
             dc.Clear();
             wxRendererNative::Get().DrawCheckBox(list, dc, wxRect(1, 1, kBoxWidth - 2, kImageHeight - 2),
-                                                 i > 0 ? wxCONTROL_CHECKED : 0);
+                                                 i > 0 ? static_cast<int>(wxCONTROL_CHECKED) : 0);
             if (i > 0) {
                 dc.SetPen(*wxBLACK_PEN);
                 dc.SetBrush(wxBrush(SeriesColour(i - 1)));
