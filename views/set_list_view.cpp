@@ -96,11 +96,7 @@ void CSetListView::ApplyDisplaySettings() {
     Refresh();
 }
 
-const Settings& CSetListView::CurrentSettings() {
-    static const Settings defaults;
-    const Settings* settings = GetAppSettings();
-    return settings ? *settings : defaults;
-}
+const Settings& CSetListView::CurrentSettings() { return AppSettingsOrDefaults(); }
 
 long CSetListView::FindRow(DWORD data) const {
     for (long row = 0; row < GetItemCount(); ++row)

@@ -18,12 +18,7 @@ constexpr int kCreationMinimum = 20;
 constexpr int kColumnMinimum = 30;
 constexpr int kGroupRowMinimum = 50;
 
-float* FramePanes() {
-    // Without an application (window tests) the frames share the defaults.
-    static Settings defaults;
-    Settings* settings = GetAppSettings();
-    return (settings ? settings : &defaults)->afSetFramePane;
-}
+float* FramePanes() { return AppSettingsOrDefaults().afSetFramePane; }
 
 // A divisor of a pane: a pane dragged to nothing gets an infinite one and
 // stays hidden. Rounded, not cut: the divisors are taken from the layout

@@ -1,5 +1,7 @@
 #include "foundation/frame/app_host.h"
 
+#include "foundation/settings/settings.h"
+
 namespace {
 // Set and read on the user-interface thread only.
 IAppHost* g_pAppHost = nullptr;
@@ -8,3 +10,8 @@ IAppHost* g_pAppHost = nullptr;
 void SetAppHost(IAppHost* host) { g_pAppHost = host; }
 IAppHost* GetAppHost() { return g_pAppHost; }
 Settings* GetAppSettings() { return g_pAppHost ? &g_pAppHost->GetSettings() : nullptr; }
+
+Settings& AppSettingsOrDefaults() {
+    static Settings defaults;
+    return g_pAppHost ? g_pAppHost->GetSettings() : defaults;
+}

@@ -29,3 +29,6 @@ void SetAppHost(IAppHost* host);
 IAppHost* GetAppHost();
 // The settings record, or nullptr without a host.
 Settings* GetAppSettings();
+// The settings record, or without a host (window tests) one record of
+// defaults that all windows share.
+Settings& AppSettingsOrDefaults();

@@ -7,38 +7,47 @@
 
 namespace {
 
-// Texts of the main menu: popup n, item k is text 128000 + 100 n + k.
-constexpr unsigned kText = 128000;
-
 wxMenuBar* BuildMainMenu() {
     auto* bar = new wxMenuBar;
-    bar->Append(BuildMenu({{ID_FILE_NEW, kText + 1},
-                           {ID_FILE_OPEN, kText + 2},
+    bar->Append(BuildMenu({{ID_FILE_NEW, 128001},
+                           {ID_FILE_OPEN, 128002},
                            {0, 0},
-                           {ID_FILE_OPEN_ARCHIVE, kText + 3},
-                           {ID_FILE_OPEN_EVENTS, kText + 4},
+                           {ID_FILE_OPEN_ARCHIVE, 128003},
+                           {ID_FILE_OPEN_EVENTS, 128004},
                            {0, 0},
-                           {ID_FILE_PRINT_SETUP, kText + 5},
+                           {ID_FILE_PRINT_SETUP, 128005},
                            {0, 0},
-                           {ID_FILE_MRU_FILE1, kText + 6},
+                           {ID_FILE_MRU_FILE1, 128006},
                            {0, 0},
-                           {ID_APP_EXIT, kText + 7}}),
-                MenuText(kText + 0));
-    bar->Append(BuildMenu({{ID_SETTINGS_DISPLAY, kText + 101},
-                           {ID_SETTINGS_GENERAL, kText + 102},
-                           {ID_SETTINGS_FONT, kText + 103},
-                           {0, 0},
-                           {ID_SETTINGS_NETWORK, kText + 104},
-                           {0, 0},
-                           {ID_SETTINGS_ADMIN, kText + 105}}),
-                MenuText(kText + 100));
-    bar->Append(BuildMenu({{ID_VIEW_TOOLBAR, kText + 201, wxITEM_CHECK}, {ID_VIEW_STATUS_BAR, kText + 202, wxITEM_CHECK}}),
-                MenuText(kText + 200));
-    bar->Append(BuildMenu({{ID_HELP_FINDER, kText + 301}, {0, 0}, {ID_APP_ABOUT, kText + 302}}), MenuText(kText + 300));
+                           {ID_APP_EXIT, 128007}}),
+                MenuText(128000));
+    AppendSettingsMenu(bar);
+    AppendPanelsMenu(bar);
+    AppendHelpMenu(bar);
     return bar;
 }
 
 }  // namespace
+
+void AppendSettingsMenu(wxMenuBar* bar) {
+    bar->Append(BuildMenu({{ID_SETTINGS_DISPLAY, 128101},
+                           {ID_SETTINGS_GENERAL, 128102},
+                           {ID_SETTINGS_FONT, 128103},
+                           {0, 0},
+                           {ID_SETTINGS_NETWORK, 128104},
+                           {0, 0},
+                           {ID_SETTINGS_ADMIN, 128105}}),
+                MenuText(128100));
+}
+
+void AppendPanelsMenu(wxMenuBar* bar) {
+    bar->Append(BuildMenu({{ID_VIEW_TOOLBAR, 128201, wxITEM_CHECK}, {ID_VIEW_STATUS_BAR, 128202, wxITEM_CHECK}}),
+                MenuText(128200));
+}
+
+void AppendHelpMenu(wxMenuBar* bar) {
+    bar->Append(BuildMenu({{ID_HELP_FINDER, 128301}, {0, 0}, {ID_APP_ABOUT, 128302}}), MenuText(128300));
+}
 
 const CWindowBars& CMainFrame::Bars() {
     using namespace tool_buttons;

@@ -18,3 +18,8 @@ struct CMenuItem {
 wxString MenuText(unsigned id);
 // A menu of the items; the commands are the program's numbers.
 wxMenu* BuildMenu(std::initializer_list<CMenuItem> items);
+
+// The main frame's menus that every window's menu bar carries as well.
+void AppendSettingsMenu(wxMenuBar* bar);
+void AppendPanelsMenu(wxMenuBar* bar);
+void AppendHelpMenu(wxMenuBar* bar);

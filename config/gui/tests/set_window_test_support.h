@@ -54,16 +54,7 @@ protected:
 
     // Sizes the main frame so that a maximised window's client area has
     // the size.
-    void SizeClientArea(wxSize size) {
-        auto* probe = new CMDIChildFrame(frame, wxID_ANY, "probe");
-        probe->Maximize();
-        Pump(50);
-        const wxSize delta = size - probe->GetContentRect().GetSize();
-        probe->Destroy();
-        frame->SetSize(frame->GetSize() + delta);
-        Pump(100);
-    }
-
+    void SizeClientArea(wxSize size) { frame_test::SizeClientArea(frame, size); }
     wxDocTemplate* Template(int i) { return static_cast<wxDocTemplate*>(manager->GetTemplates().Item(i)->GetData()); }
 
     CSetChildFrameBase* OpenSet(Family family) {
@@ -122,24 +113,7 @@ protected:
 
     // Clicks the button of the next modal box whose label holds the text, as
     // soon as the box is up.
-    void AnswerNextBox(const wxString& label) {
-        presser.Bind(wxEVT_TIMER, [label, this](wxTimerEvent&) {
-            for (wxWindow* w : wxTopLevelWindows) {
-                auto* dialog = dynamic_cast<wxDialog*>(w);
-                if (!dialog || !dialog->IsModal()) continue;
-                for (wxWindow* child : dialog->GetChildren()) {
-                    auto* button = dynamic_cast<wxButton*>(child);
-                    if (!button || !button->GetLabel().Contains(label)) continue;
-                    presser.Stop();
-                    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-                    click.SetEventObject(button);
-                    button->GetEventHandler()->ProcessEvent(click);
-                    return;
-                }
-            }
-        });
-        presser.Start(100);
-    }
+    void AnswerNextBox(const wxString& label) { frame_test::AnswerNextBox(presser, label); }
 
     std::string folder;
     Settings settings;

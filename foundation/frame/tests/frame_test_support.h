@@ -8,6 +8,7 @@
 #include <wx/dcscreen.h>
 #include <wx/docview.h>
 #include <wx/filename.h>
+#include <wx/timer.h>
 #include <wx/wx.h>
 
 #include <chrono>
@@ -98,6 +99,61 @@ inline void ExpectToolBarOf(CMainFrame* frame, UINT toolBarId) {
     const CWindowBars* bars = FindWindowBars(toolBarId);
     ASSERT_NE(bars, nullptr);
     EXPECT_EQ(frame->GetToolBarCommands(), bars->Commands());
+}
+
+// A shown main frame with a document manager as its command handler, as
+// the application has them; nullptr when the frame cannot be created.
+inline CMainFrame* CreateDocumentFrame(wxDocManager** manager) {
+    auto* frame = new CMainFrame;
+    if (!frame->Create("Zolvanta", wxPoint(0, 0), wxSize(1000, 700))) return nullptr;
+    frame->Show();
+    *manager = new wxDocManager(0, false);
+    (*manager)->Initialize();
+    frame->SetCommandHandler(*manager);
+    return frame;
+}
+
+// Closes every document, then the manager and the frame.
+inline void DestroyDocumentFrame(CMainFrame* frame, wxDocManager* manager) {
+    manager->CloseDocuments(true);
+    Pump(50);
+    frame->SetCommandHandler(nullptr);
+    delete manager;
+    frame->Destroy();
+    Pump(50);
+}
+
+// Sizes the main frame so that a maximised child window's client area has
+// the size.
+inline void SizeClientArea(CMainFrame* frame, wxSize size) {
+    auto* probe = new CMDIChildFrame(frame, wxID_ANY, "probe");
+    probe->Maximize();
+    Pump(50);
+    const wxSize delta = size - probe->GetContentRect().GetSize();
+    probe->Destroy();
+    frame->SetSize(frame->GetSize() + delta);
+    Pump(100);
+}
+
+// Clicks the button of the next modal box whose label holds the text, as
+// soon as the box is up; timer runs the watch.
+inline void AnswerNextBox(wxTimer& timer, const wxString& label) {
+    timer.Bind(wxEVT_TIMER, [&timer, label](wxTimerEvent&) {
+        for (wxWindow* w : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<wxDialog*>(w);
+            if (!dialog || !dialog->IsModal()) continue;
+            for (wxWindow* child : dialog->GetChildren()) {
+                auto* button = dynamic_cast<wxButton*>(child);
+                if (!button || !button->GetLabel().Contains(label)) continue;
+                timer.Stop();
+                wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+                click.SetEventObject(button);
+                button->GetEventHandler()->ProcessEvent(click);
+                return;
+            }
+        }
+    });
+    timer.Start(100);
 }
 
 // What the screen shows of a window, as an image.
