@@ -6,7 +6,13 @@
 #include <map>
 #include <memory>
 
+#include "archive/data_files.h"
+#include "archive/gui/arch_dialogs.h"
+#include "archive/gui/arch_window_host.h"
+#include "archive/monthly_file.h"
 #include "config/g_kavrel_set_doc.h"
+#include "config/gui/levels/level_commands.h"
+#include "config/gui/programs/program_commands_gui.h"
 #include "config/gui/dialogs/comm_settings_command.h"
 #include "config/gui/programs/program_dialogs.h"
 #include "config/gui/dialogs/unit_list_dlg.h"
@@ -47,6 +53,28 @@ public:
             Command(ID_SERVICE_CONNECT, [g] { g->OnServiceConnect(); }, [] { return true; });
             Check(ID_SERVICE_CONNECT, [g] { return g->IsConnectChecked(); });
         }
+        Command(ID_FILE_OPEN_ARCHIVE, [this] { OpenMonthlyFile(CDataFileLists::kArchive); },
+                [this] { return !Core().m_strName.empty(); });
+        Command(ID_FILE_OPEN_EVENTS, [this] { OpenMonthlyFile(CDataFileLists::kEvent); },
+                [this] { return !Core().m_strName.empty(); });
+
+        Command(ID_PROGRAM_DEFINE, [this] { RunProgramDefine(Owner(), Core()); },
+                [this] { return CanRunProgramDefine(Core()); });
+        Command(ID_PROGRAM_BROWSE_UNIT, [this] { RunUnitProgramBrowser(Owner(), Core()); },
+                [this] { return CanRunUnitProgramBrowser(Core()); });
+        Command(ID_PROGRAM_OVERLAY, [this] {
+            const int sel = Core().m_nSelRoom;
+            RunOverlayLevels(Owner(), Core(), sel >> 16, sel & 0xFFFF);
+        }, [this] { return Core().m_nSelRoom >= 0; });
+        Command(ID_PROGRAM_OVERLAY_GLOBAL, [this] { RunGlobalOverlayLevels(Owner(), Core()); }, [] { return true; });
+        if (auto* g = dynamic_cast<CGKavrelSetDoc*>(&Core())) {
+            Command(ID_PROGRAM_EXCHANGE, [this, g] { RunExchangeLevels(Owner(), *g, g->m_nSelRoom >> 16); },
+                    [g] { return g->m_nSelRoom >= 0; });
+            Command(ID_PROGRAM_PHONE, [this, g] { RunTelephoneLevels(Owner(), *g, g->m_nSelRoom >> 16); },
+                    [g] { return g->m_nSelRoom >= 0; });
+            Command(ID_PROGRAM_EXCHANGE_GLOBAL, [this, g] { RunGlobalExchangeLevels(Owner(), *g); }, [] { return true; });
+        }
+
         Command(ID_ROOM_RENAME, [this] { OnRoomRename(); }, [] { return true; });
         Command(ID_ROOM_UNIT_RENAME, [this] { OnRoomUnitRename(); }, [] { return true; });
         Command(ID_GROUP_RENAME, [this] { OnGroupRename(); }, [] { return true; });
@@ -89,6 +117,21 @@ public:
 
 private:
     CUnitSetDocBase& Core() { return m_doc.Core(); }
+
+    // The set's monthly archive or event file of a month chosen in the
+    // open-data dialog, opened as its kind.
+    void OpenMonthlyFile(int kind) {
+        const std::string name = Core().m_strName;
+        if (name.empty()) return;
+        COpenDataDlg dialog(Owner(), kind);
+        dialog.m_strConfigName = name;
+        if (dialog.ShowModal() != wxID_OK || dialog.m_wYear == 0) return;
+        IArchWindowHost* host = GetArchWindowHost();
+        if (!host) return;
+        const bool archive = kind == CDataFileLists::kArchive;
+        host->OpenDocumentOfType(DataFolderFilePath(name, dialog.m_wYear, dialog.m_wMonth, archive ? "kaf" : "kef"),
+                                 archive ? "KavrelArchive" : "KavrelEvent", {}, false);
+    }
     wxWindow* Owner() {
         wxView* view = m_doc.GetFirstView();
         wxWindow* frame = view ? view->GetFrame() : nullptr;

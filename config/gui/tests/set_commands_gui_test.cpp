@@ -4,6 +4,8 @@
 // commands, and the operation pane.
 #include <filesystem>
 
+#include "archive/data_files.h"
+#include "archive/gui/arch_dialogs.h"
 #include "config/gui/programs/program_dialogs.h"
 #include "config/gui/dialogs/unit_dlg.h"
 #include "config/gui/dialogs/unit_list_dlg.h"
@@ -320,4 +322,22 @@ TEST_F(SetCommandsGuiTest, TheGUnitDialogRefusesTooManyDevicesAndWarnsOfATakenAd
     EXPECT_EQ(messages[0], Text(58250));
     EXPECT_EQ(messages[1], Text(58252));
     EXPECT_EQ(dialog.GetValues().count, 28);
+}
+
+TEST_F(SetCommandsGuiTest, TheMonthlyFilesOpenFromTheFileMenuOnlyForANamedSet) {
+    ASSERT_NE(OpenSet(kG), nullptr);
+    document->Core().m_strName.clear();
+    EXPECT_FALSE(Choose("Soubor", "Otevři Archív"));
+    EXPECT_FALSE(Choose("Soubor", "Otevři Události"));
+    document->Core().m_strName = "Dum";
+    // The open-data dialog lists the set's months; cancelled, nothing opens.
+    bool listed = false;
+    ModalScript script({[&](wxDialog& months) {
+        auto* dialog = dynamic_cast<COpenDataDlg*>(&months);
+        listed = dialog && dialog->m_strConfigName == "Dum" && dialog->m_nMode == CDataFileLists::kArchive;
+        months.EndModal(wxID_CANCEL);
+    }});
+    EXPECT_TRUE(Choose("Soubor", "Otevři Archív"));
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(manager->GetDocumentsVector().size(), 1u);
 }
