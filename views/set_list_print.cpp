@@ -23,6 +23,9 @@ void CSetListView::BindPrintCommands() {
     Bind(wxEVT_MENU, &CSetListView::OnPrint, this, WxId(ID_FILE_PRINT_DIRECT));
     Bind(wxEVT_MENU, &CSetListView::OnPrintPreview, this, WxId(ID_FILE_PRINT_PREVIEW));
     Bind(wxEVT_MENU, &CSetListView::OnFileExport, this, WxId(ID_FILE_EXPORT));
+    // Answered here, so enabled; the frame disables what nobody answers.
+    for (int id : {ID_FILE_PRINT, ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW, ID_FILE_EXPORT})
+        Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, WxId(id));
 }
 
 bool CSetListView::MakePrintJob(ListPrintJob* job) {

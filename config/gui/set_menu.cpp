@@ -40,6 +40,7 @@ wxMenuBar* BuildSetMenuBar(bool familyG) {
                            {ID_FILE_PRINT, kText + 8},
                            {ID_FILE_PRINT_PREVIEW, kText + 9},
                            {ID_FILE_PRINT_SETUP, kText + 10},
+                           {ID_FILE_EXPORT, kText + 13},
                            {0, 0},
                            {ID_FILE_MRU_FILE1, kText + 11},
                            {0, 0},

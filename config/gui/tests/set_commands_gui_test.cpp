@@ -2,6 +2,8 @@
 // the document manager, the unit list with its unit dialogs, the service
 // commands with their questions and the password, the rename and insert
 // commands, and the operation pane.
+#include <wx/prntbase.h>
+
 #include <filesystem>
 
 #include "archive/data_files.h"
@@ -340,4 +342,19 @@ TEST_F(SetCommandsGuiTest, TheMonthlyFilesOpenFromTheFileMenuOnlyForANamedSet) {
     EXPECT_TRUE(Choose("Soubor", "Otevři Archív"));
     EXPECT_TRUE(listed);
     EXPECT_EQ(manager->GetDocumentsVector().size(), 1u);
+}
+
+TEST_F(SetCommandsGuiTest, PrintPreviewAndExportOfTheFocusedListComeFromTheFileMenu) {
+    ASSERT_NE(OpenSet(kG), nullptr);
+    EXPECT_NE(MenuItem("Soubor", "Export dat"), wxNOT_FOUND);
+    EXPECT_TRUE(Choose("Soubor", "Náhled tisku"));
+    Pump(200);
+    bool preview = false;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* p = dynamic_cast<wxPreviewFrame*>(w)) {
+            preview = true;
+            p->Close(true);
+        }
+    Pump(100);
+    EXPECT_TRUE(preview);
 }
