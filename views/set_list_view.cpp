@@ -11,6 +11,7 @@
 #include "foundation/settings/settings.h"
 #include "res/string_table.h"
 #include "foundation/gui/program_font.h"
+#include "views/list_drag_drop.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ CSetListView::CSetListView(wxWindow* parent, ISetListDocument& doc, const Traits
     Bind(wxEVT_TIMER, &CSetListView::OnHoverTimer, this);
     GetMainWindow()->Bind(wxEVT_SET_FOCUS, &CSetListView::OnSetFocus, this);
     GetMainWindow()->Bind(wxEVT_MOTION, &CSetListView::OnHoverMove, this);
+    m_pDragDrop = std::make_unique<CListDragDrop>(*this, doc, traits.kind);
 }
 
 CSetListView::~CSetListView() { SetImageList(nullptr, wxIMAGE_LIST_SMALL); }

@@ -10,12 +10,14 @@
 #include <wx/timer.h>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "views/list_report.h"
 #include "views/set_pane.h"
 #include "views/tt_list_view.h"
 
+class CListDragDrop;
 struct ListPrintJob;
 struct Settings;
 
@@ -57,6 +59,8 @@ public:
     void SortByColumn(int column);
     // The rows as the list prints and exports them, in its current order.
     virtual ListReport ReadReport() = 0;
+    // Its drags, drops and context menus.
+    CListDragDrop& DragDrop() { return *m_pDragDrop; }
 
 protected:
     // The list's own part of an update, under the updating flag.
@@ -135,4 +139,5 @@ private:
     wxTimer m_hoverTimer;
     bool m_bAutoSelect = false;
     int m_nAutoSelectTime = 0;
+    std::unique_ptr<CListDragDrop> m_pDragDrop;
 };
