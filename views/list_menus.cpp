@@ -87,9 +87,10 @@ std::unique_ptr<wxMenu> LoadListMenu(ListMenuEntry entry, bool gFamily) {
             Add(*menu, ID_EDIT_DELETE_PROGRAM, kDelete);
             break;
         case ListMenuEntry::Hidden:
-            // A plain item, not a menu: it is never shown.
+            // A plain item, not a menu, that is never shown; its id (65535)
+            // has no wx id, so it gets any.
             menu = std::make_unique<wxMenu>();
-            menu->Append(WxId(65535), Text(5));
+            menu->Append(wxID_ANY, Text(5));
             break;
         case ListMenuEntry::GroupSpace:
             menu = std::make_unique<wxMenu>();

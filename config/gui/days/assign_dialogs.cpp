@@ -13,7 +13,12 @@
 
 // ---- CAssignDaysDlg ------------------------------------------------------------------
 
-CAssignDaysDlg::CAssignDaysDlg(wxWindow* parent) { LoadDialogLayout(this, parent, "156"); }
+CAssignDaysDlg::CAssignDaysDlg(wxWindow* parent) {
+    LoadDialogLayout(this, parent, "156");
+    // Without a Cancel button a dialog closes with its OK: closing this one
+    // chooses no days.
+    SetEscapeId(wxID_CANCEL);
+}
 
 int CAssignDaysDlg::ShowModal() {
     if (!m_bPrepared) {
