@@ -3,6 +3,8 @@
 #include <wx/menu.h>
 #include <wx/settings.h>
 
+#include <utility>
+
 #include "foundation/frame/mdi_child.h"
 #include "units/g_control_unit.h"
 #include "views/set_list_view.h"
@@ -18,6 +20,11 @@ void RegisterListDragFormats() {
 }
 
 namespace {
+
+// A drop menu waits until the drag loop of the source has ended: while it
+// runs, the drag holds the pointer.
+bool g_bInDragLoop = false;
+std::function<void()> g_afterDrag;
 
 bool Allowed(int deviceType, int programType) {
     return deviceType >= 0 && programType >= 0 &&
@@ -97,7 +104,7 @@ bool CListDragDrop::IsGFamily() { return m_doc.HasDeviceTypes(); }
 
 long CListDragDrop::LabelRowAt(const wxPoint& pt) const {
     int column = -1;
-    const int row = m_list.CellFromPoint(pt, nullptr, &column);
+    const int row = m_list.CellFromPoint(pt + m_list.GetMainWindow()->GetPosition(), nullptr, &column);
     return row >= 0 && column == 0 ? row : -1;
 }
 
@@ -107,10 +114,16 @@ void CListDragDrop::OnBeginDrag(wxListEvent& event) {
     m_doc.SetDragSource(true);
     wxCustomDataObject data(DragFormatOf(m_kind));
     wxDropSource source(data, &m_list);
+    g_bInDragLoop = true;
     source.DoDragDrop(wxDrag_CopyOnly);
+    g_bInDragLoop = false;
     // A drag cancelled or dropped elsewhere leaves no flag behind that a
     // later drag from another window would be taken for.
     m_doc.SetDragSource(false);
+    if (g_afterDrag) {
+        // After the drag's own events, so that the pointer is free.
+        m_list.CallAfter(std::exchange(g_afterDrag, {}));
+    }
 }
 
 wxDragResult CListDragDrop::OnDragEnter() {
@@ -208,12 +221,15 @@ bool CListDragDrop::OnDrop(const wxDataFormat& format, const wxPoint& pt) {
     SetDropItem(-1);
     m_bDragInside = false;
     m_doc.SetDragSource(false);
-    // Shown once the drag has ended: the pointer is free for the menu.
     const bool g = IsGFamily();
-    m_list.CallAfter([this, entry, g, pt] {
+    auto show = [this, entry, g, pt] {
         std::unique_ptr<wxMenu> menu = LoadListMenu(entry, g);
         m_popup(*m_list.GetMainWindow(), *menu, pt);
-    });
+    };
+    if (g_bInDragLoop)
+        g_afterDrag = show;
+    else
+        m_list.CallAfter(show);
     return true;
 }
 
@@ -225,7 +241,7 @@ wxWindow& CListDragDrop::Frame() {
 
 void CListDragDrop::OnRightClick(const wxPoint& pt) {
     int column = -1;
-    const long row = m_list.CellFromPoint(pt, nullptr, &column);
+    const long row = m_list.CellFromPoint(pt + m_list.GetMainWindow()->GetPosition(), nullptr, &column);
     const bool g = IsGFamily();
     std::optional<ListMenuEntry> entry;
     if (row >= 0 && column == 0) {
