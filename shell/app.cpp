@@ -29,6 +29,7 @@
 #include "shell/document_lookup.h"
 #include "shell/document_templates.h"
 #include "shell/settings_commands.h"
+#include "views/list_drag_drop.h"
 #include "foundation/gui/program_font.h"
 #include "foundation/frame/app_message.h"
 #include "foundation/frame/dib.h"
@@ -59,11 +60,6 @@ public:
 private:
     CZolvantaApp& app_;
 };
-
-// The registered formats that mark drags between the lists; they carry no data.
-wxDataFormat g_cfGroup;
-wxDataFormat g_cfRoom;
-wxDataFormat g_cfProgram;
 
 namespace {
 
@@ -240,9 +236,7 @@ bool CZolvantaApp::OnInit() {
     g_dataArchiver.SetClientMode(g_bClientMode);
     g_dataArchiver.Start();
 
-    g_cfProgram = wxDataFormat("KAVREL_PROGRAMM");
-    g_cfRoom = wxDataFormat("KAVREL_ROOM");
-    g_cfGroup = wxDataFormat("KAVREL_GROUP");
+    RegisterListDragFormats();
 
     m_dataFolder.Start(DataFolder(), g_bClientMode);
     if (m_dataFolder.WatchFd() >= 0) {

@@ -12,6 +12,7 @@
 #include "res/string_table.h"
 #include "foundation/gui/program_font.h"
 #include "views/list_display.h"
+#include "views/list_drag_drop.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ CSetListView::CSetListView(wxWindow* parent, ISetListDocument& doc, const Traits
     Bind(wxEVT_LIST_COL_CLICK, &CSetListView::OnColumnClick, this);
     Bind(wxEVT_LIST_KEY_DOWN, &CSetListView::OnListKeyDown, this);
     GetMainWindow()->Bind(wxEVT_SET_FOCUS, &CSetListView::OnSetFocus, this);
+    m_pDragDrop = std::make_unique<CListDragDrop>(*this, doc, traits.kind);
 }
 
 CSetListView::~CSetListView() { SetImageList(nullptr, wxIMAGE_LIST_SMALL); }

@@ -18,6 +18,7 @@
 #include "views/set_pane.h"
 #include "views/tt_list_view.h"
 
+class CListDragDrop;
 struct ListPrintJob;
 struct Settings;
 
@@ -59,6 +60,8 @@ public:
     void SortByColumn(int column);
     // The rows as the list prints and exports them, in its current order.
     virtual ListReport ReadReport() = 0;
+    // Its drags, drops and context menus.
+    CListDragDrop& DragDrop() { return *m_pDragDrop; }
 
 protected:
     // The list's own part of an update, under the updating flag.
@@ -133,4 +136,5 @@ private:
     bool m_bUpdating = false;
     wxPoint m_scrollBefore;
     std::unique_ptr<CListHoverSelect> m_pHover;
+    std::unique_ptr<CListDragDrop> m_pDragDrop;
 };

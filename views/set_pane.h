@@ -85,6 +85,15 @@ public:
     // Tells the panes of the document's windows with a hint; sender (or
     // nullptr) does not hear it.
     virtual void UpdatePanes(const ISetPane* sender, DWORD hint) = 0;
+
+    // Set while a drag started in one of the document's lists is under
+    // way: the lists take drops only from their own document. A document
+    // that keeps the flag itself overrides both.
+    virtual bool IsDragSource() { return m_bDragSourceFlag; }
+    virtual void SetDragSource(bool set) { m_bDragSourceFlag = set; }
+
+private:
+    bool m_bDragSourceFlag = false;
 };
 
 // A pane of a set window: it answers the document's view hints.
