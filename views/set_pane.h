@@ -87,13 +87,9 @@ public:
     virtual void UpdatePanes(const ISetPane* sender, DWORD hint) = 0;
 
     // Set while a drag started in one of the document's lists is under
-    // way: the lists take drops only from their own document. A document
-    // that keeps the flag itself overrides both.
-    virtual bool IsDragSource() { return m_bDragSourceFlag; }
-    virtual void SetDragSource(bool set) { m_bDragSourceFlag = set; }
-
-private:
-    bool m_bDragSourceFlag = false;
+    // way: the lists take drops only from their own document.
+    virtual bool IsDragSource() = 0;
+    virtual void SetDragSource(bool set) = 0;
 };
 
 // A pane of a set window: it answers the document's view hints.

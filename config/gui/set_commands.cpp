@@ -5,12 +5,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "archive/data_files.h"
 #include "archive/gui/arch_dialogs.h"
 #include "archive/gui/arch_window_host.h"
 #include "archive/monthly_file.h"
 #include "config/g_kavrel_set_doc.h"
+#include "config/gui/days/assign_commands_gui.h"
 #include "config/gui/levels/level_commands.h"
 #include "config/gui/programs/program_commands_gui.h"
 #include "config/gui/dialogs/comm_settings_command.h"
@@ -74,6 +76,17 @@ public:
                     [g] { return g->m_nSelRoom >= 0; });
             Command(ID_PROGRAM_EXCHANGE_GLOBAL, [this, g] { RunGlobalExchangeLevels(Owner(), *g); }, [] { return true; });
         }
+
+        // The day commands of rooms and groups, and the week assignment.
+        std::vector<int> dayCommands;
+        for (int id = 32786; id <= 32805; ++id) dayCommands.push_back(id);
+        dayCommands.push_back(32862);
+        dayCommands.push_back(32863);
+        for (int id : dayCommands)
+            Command(id, [this, id] { RunDayAssignment(Owner(), Core(), static_cast<UINT>(id)); },
+                    [this, id] { return CanRunDayAssignment(Core(), static_cast<UINT>(id)); });
+        Command(ID_PROGRAM_WEEK_ASSIGNMENT, [this] { RunWeekAssignment(Owner(), Core()); },
+                [this] { return CanRunWeekAssignment(Core()); });
 
         Command(ID_ROOM_RENAME, [this] { OnRoomRename(); }, [] { return true; });
         Command(ID_ROOM_UNIT_RENAME, [this] { OnRoomUnitRename(); }, [] { return true; });

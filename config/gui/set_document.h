@@ -69,6 +69,8 @@ public:
     int CountRoomsInGroup(WORD key) override;
     int CountProgramUse(WORD key) override;
     std::array<std::string, 7> ReadWeekProgramNames(SetListKind kind, DWORD itemData) override;
+    bool IsDragSource() override { return m_pCore->m_bDragSource != FALSE; }
+    void SetDragSource(bool set) override { m_pCore->m_bDragSource = set ? TRUE : FALSE; }
     std::string GetDocumentTitle() override;
     int GetSelection(SetListKind kind) override;
     void SetSelection(SetListKind kind, int value) override;
