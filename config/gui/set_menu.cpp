@@ -54,8 +54,14 @@ wxMenuBar* BuildSetMenuBar(bool familyG) {
                 MenuText(kText + 100));
     bar->Append(BuildMenu({{ID_ROOM_RENAME, kText + 201}, {ID_ROOM_UNIT_RENAME, kText + 202}}), MenuText(kText + 200));
     bar->Append(BuildMenu({{ID_GROUP_RENAME, kText + 301}}), MenuText(kText + 300));
-    bar->Append(BuildMenu({{ID_PROGRAM_RENAME, kText + 401}, {0, 0}, {ID_PROGRAM_WEEK_ASSIGNMENT, kText + 402}}),
-                MenuText(kText + 400));
+    wxMenu* programs = BuildMenu({{ID_PROGRAM_RENAME, kText + 401},
+                                  {0, 0},
+                                  {ID_PROGRAM_WEEK_ASSIGNMENT, kText + 402},
+                                  {0, 0},
+                                  {ID_PROGRAM_OVERLAY_GLOBAL, kText + 403}});
+    // The exchange levels exist in the G family only.
+    if (familyG) programs->Append(WxId(ID_PROGRAM_EXCHANGE_GLOBAL), MenuText(kText + 404));
+    bar->Append(programs, MenuText(kText + 400));
     bar->Append(BuildMenu({{ID_VIEW_TEMPERATURES, kText + 501, wxITEM_CHECK},
                            {ID_VIEW_CONSUMPTION, kText + 502, wxITEM_CHECK}}),
                 MenuText(kText + 500));

@@ -358,3 +358,17 @@ TEST_F(SetCommandsGuiTest, PrintPreviewAndExportOfTheFocusedListComeFromTheFileM
     Pump(100);
     EXPECT_TRUE(preview);
 }
+
+TEST_F(SetCommandsGuiTest, TheGlobalLevelsOpenFromTheProgramMenu) {
+    ASSERT_NE(OpenSet(kOlder), nullptr);
+    EXPECT_EQ(MenuItem("Program", "Globální výměnné"), wxNOT_FOUND);
+    manager->CloseDocuments(true);
+    Pump(50);
+    ASSERT_NE(OpenSet(kG), nullptr);
+    std::vector<wxString> titles;
+    ModalScript script({[&](wxDialog& d) { titles.push_back(d.GetTitle()); d.EndModal(wxID_CANCEL); },
+                        [&](wxDialog& d) { titles.push_back(d.GetTitle()); d.EndModal(wxID_CANCEL); }});
+    EXPECT_TRUE(Choose("Program", "Globální překryvné"));
+    EXPECT_TRUE(Choose("Program", "Globální výměnné"));
+    EXPECT_EQ(titles, (std::vector<wxString>{wxString::FromUTF8(Text(159000)), wxString::FromUTF8(Text(30732000))}));
+}
