@@ -138,7 +138,10 @@ void CAsciiLink::Wake() {
 
 void CAsciiLink::ReleasePort() {
     if (!m_pPort) return;
-    m_pPort->Purge(true, true);
+    // The session's end broadcast must reach the line: what is still on its
+    // way out is sent, only what came in is dropped.
+    m_pPort->Drain(static_cast<int>(std::max<DWORD>(m_line.replyTimeout, 100)));
+    m_pPort->Purge(true, false);
     m_pPort.reset();
 }
 

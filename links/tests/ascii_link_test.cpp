@@ -521,6 +521,7 @@ public:
     }
     bool Write(const BYTE* data, std::size_t size, int) override {
         std::lock_guard lock(mutex_);
+        *journal += 'W';
         events_.push_back({'W', true, platform::GetTickCount(), std::string(reinterpret_cast<const char*>(data), size)});
         pending_.append(reinterpret_cast<const char*>(data), size);
         if (!pending_.empty() && pending_.back() == '\r') {
@@ -537,9 +538,20 @@ public:
         }
         return true;
     }
-    bool Drain(int) override { return true; }
+    bool Drain(int) override {
+        std::lock_guard lock(mutex_);
+        *journal += 'D';
+        return true;
+    }
     int InputQueue() override { return 0; }
-    void Purge(bool, bool) override {}
+    void Purge(bool, bool output) override {
+        std::lock_guard lock(mutex_);
+        if (output) *journal += 'O';
+    }
+
+    // Writes (W), drains (D) and purges of the output (O) in order; it
+    // outlives the port, which Close destroys.
+    std::shared_ptr<std::string> journal = std::make_shared<std::string>();
     bool TakeLineError() override { return false; }
     void SetDtr(bool on) override { Record('D', on); }
     void SetRts(bool on) override { Record('R', on); }
@@ -658,8 +670,14 @@ TEST_F(AsciiLinkTest, TheFirstFrameOfASessionGoesExactlyTheLeadAfterDtr) {
     ASSERT_TRUE(WaitFor([&] { return firstWrite().has_value(); }));
     // Read before Close, which destroys the port.
     const DWORD writeTick = *firstWrite();
+    const std::shared_ptr<std::string> journal = port->journal;
     link.Close();
     EXPECT_EQ(writeTick - dtrTick, 5000u);
+    // The session's end broadcast is the last write; what is on its way out
+    // is drained, never purged, when the port is let go.
+    const std::string after = journal->substr(journal->rfind('W') + 1);
+    EXPECT_NE(after.find('D'), std::string::npos) << *journal;
+    EXPECT_EQ(after.find('O'), std::string::npos) << *journal;
 }
 
 TEST_F(AsciiLinkTest, TheWaitForTheUnitsLineEndsAtTheReplyTimeoutOnTheClock) {
