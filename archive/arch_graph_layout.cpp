@@ -66,7 +66,7 @@ ValueAxis ComputeValueAxis(int yMin, int yMax, int plotHeight, int lineHeight) {
             if (range <= 0 || static_cast<std::int64_t>(plotHeight) * a.step / range >= 2 * lineHeight) break;
             const bool oneSigned = a.yMin >= 0 || a.yMax <= 0;
             if (oneSigned && a.step >= range) break;
-            if (a.step > INT_MAX / 10) break;
+            if (a.step > INT_MAX / 10 || a.majorStep > INT_MAX / 10) break;
             switch (change % 3) {
             case 0:
                 a.step *= 2;

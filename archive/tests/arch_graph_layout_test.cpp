@@ -81,3 +81,14 @@ TEST(PaneRangeTest, AutomaticRangeWithoutShownSeriesSpansMinus30To100Degrees) {
 }
 
 }  // namespace
+
+TEST(ValueAxisLimits, ARangeOfBothSignsOnAPaneOfOneLineStopsBeforeTheStepsOverflow) {
+    // No step keeps two labels apart on one line: the steps grow until the
+    // next would overflow, and stop there (the undefined-behaviour build
+    // would report an overflow of the major step).
+    const ValueAxis a = ComputeValueAxis(-300, 1000, 16, 16);
+    EXPECT_GT(a.step, 0);
+    EXPECT_GE(a.majorStep, a.step);
+    EXPECT_LE(a.yMin, -300);
+    EXPECT_GE(a.yMax, 1000);
+}
