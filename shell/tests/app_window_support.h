@@ -69,8 +69,14 @@ wxString& FirstStartBox();
 inline void Pump(int ms = 50) {
     wxEventLoop loop;
     wxTimer timer;
-    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
-    timer.StartOnce(ms);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    // Only this loop itself is ended: when the time is up while a dialog's
+    // loop runs inside it, ending would end that one instead and leave this
+    // loop running for ever; it is asked again once the dialog is gone.
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (wxEventLoopBase::GetActive() == &loop && std::chrono::steady_clock::now() >= end) loop.Exit();
+    });
+    timer.Start(10);
     loop.Run();
 }
 
