@@ -35,6 +35,7 @@ Event::~Event() { close(fd_); }
 void Event::Set() {
     // A counter that is already set stays at 1: read back and write once.
     if (IsSet()) return;
+    handoff_.fetch_add(1, std::memory_order_release);
     std::uint64_t one = 1;
     [[maybe_unused]] auto n = write(fd_, &one, sizeof one);
 }
@@ -46,13 +47,17 @@ void Event::Reset() {
 
 bool Event::IsSet() const {
     pollfd p{fd_, POLLIN, 0};
-    return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+    if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return false;
+    (void)handoff_.load(std::memory_order_acquire);
+    return true;
 }
 
 bool Event::Consume() {
     if (manual_) return IsSet();
     std::uint64_t value;
-    return read(fd_, &value, sizeof value) == sizeof value;
+    if (read(fd_, &value, sizeof value) != sizeof value) return false;
+    (void)handoff_.load(std::memory_order_acquire);
+    return true;
 }
 
 bool Event::Wait(int timeoutMs) {

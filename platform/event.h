@@ -2,6 +2,7 @@
 // wake events and on a port or a socket in one poll().
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <initializer_list>
 
@@ -31,6 +32,10 @@ public:
 private:
     int fd_;
     bool manual_;
+    // Written before the counter is raised and read after it is seen, so
+    // that what the setter did before Set() is ordered before what the
+    // waiter does after it also for tools that do not see through poll().
+    mutable std::atomic<unsigned> handoff_{0};
 };
 
 constexpr int kWaitTimeout = -1;
