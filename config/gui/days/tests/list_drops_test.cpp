@@ -5,6 +5,8 @@
 #include <wx/process.h>
 #include <wx/utils.h>
 
+#include <memory>
+
 #include "config/day_assignment.h"
 #include "config/gui/days/assign_commands_gui.h"
 #include "config/gui/tests/set_window_test_support.h"
@@ -170,9 +172,10 @@ TEST_F(ListDrops, AProgramDraggedOntoARoomWithTheMouseGetsItsDay) {
         "mousemove_relative 1 1 sleep 0.3 mouseup 1",
         from.x, from.y, to.x, to.y);
     bool done = false;
-    auto* process = new wxProcess;
+    // A process whose end event is handled is not deleted by wx: it is ours.
+    auto process = std::make_unique<wxProcess>();
     process->Bind(wxEVT_END_PROCESS, [&done](wxProcessEvent&) { done = true; });
-    ASSERT_GT(wxExecute(script, wxEXEC_ASYNC, process), 0);
+    ASSERT_GT(wxExecute(script, wxEXEC_ASYNC, process.get()), 0);
     auto& older = static_cast<CKSetDocAdapter*>(document)->Set();
     CControlUnit* unit = older.GetUnitByIndex(0);
     auto mondayKey = [&] {
@@ -185,4 +188,6 @@ TEST_F(ListDrops, AProgramDraggedOntoARoomWithTheMouseGetsItsDay) {
     EXPECT_EQ(mondayKey(), 1);
     EXPECT_FALSE(document->IsDragSource());
     WaitFor([&] { return done; }, 5000);
+    // Still running: it deletes itself when it ends.
+    if (!done) process.release()->Detach();
 }
