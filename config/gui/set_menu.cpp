@@ -78,10 +78,7 @@ wxMenuBar* BuildSetMenuBar(bool familyG) {
                            {0, 0},
                            {ID_SETTINGS_ADMIN, kMainText + 105}}),
                 MenuText(kText + 700));
-    bar->Append(BuildMenu({{ID_VIEW_TOOLBAR, kMainText + 201, wxITEM_CHECK},
-                           {ID_VIEW_STATUS_BAR, kMainText + 202, wxITEM_CHECK}}),
-                MenuText(kMainText + 200));
-    bar->Append(BuildMenu({{ID_HELP_FINDER, kMainText + 301}, {0, 0}, {ID_APP_ABOUT, kMainText + 302}}),
-                MenuText(kMainText + 300));
+    AppendPanelsMenu(bar);
+    AppendHelpMenu(bar);
     return bar;
 }
