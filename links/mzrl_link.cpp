@@ -254,8 +254,10 @@ void CMzrlLink::RunLoop() {
             m_parser.Reset();  // the rest of that frame is not coming
             offset = 0;
         }
-        NoteActivity();
         const int n = m_port->Read(m_receive.data() + offset, m_receive.size() - offset);
+        // Taken after the read: the wait before the next request counts from
+        // the last byte read, which may have come in just before the read.
+        NoteActivity();
         m_bReceivePending = FALSE;
         if (n < 0) {
             // The device is gone (unplugged, hung up): the link is down.
