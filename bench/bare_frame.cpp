@@ -4,8 +4,7 @@
 // as the program does.
 #include <wx/wx.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include "platform/end_when_shown.h"
 
 class BareFrameApp : public wxApp {
 public:
@@ -13,10 +12,7 @@ public:
         auto* frame = new wxFrame(nullptr, wxID_ANY, "Zolvanta");
         frame->Maximize();
         frame->Show();
-        if (std::getenv("ZOLVANTA_END_WHEN_SHOWN")) CallAfter([] {
-                std::fflush(nullptr);
-                std::_Exit(0);
-            });
+        if (platform::EndWhenShownRequested()) CallAfter([] { platform::EndNowShown(); });
         return true;
     }
 };

@@ -22,6 +22,7 @@
 #include "foundation/gui/message_box_timed.h"
 #include "foundation/gui/view_hint.h"
 #include "platform/clock.h"
+#include "platform/end_when_shown.h"
 #include "platform/locale_setup.h"
 #include "platform/program_folder.h"
 #include "res/string_table.h"
@@ -31,6 +32,7 @@
 #include "shell/settings_commands.h"
 #include "views/list_drag_drop.h"
 #include "foundation/gui/program_font.h"
+#include "foundation/gui/toolkit_translations.h"
 #include "foundation/frame/app_message.h"
 #include "foundation/frame/dib.h"
 #include "foundation/frame/frame_ids.h"
@@ -188,12 +190,6 @@ bool CZolvantaApp::OnInit() {
     // from the main loop.
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) SetSignalHandler(sig, &CZolvantaApp::OnEndSignal);
     platform::SetUpProcessLocale();
-    // wxWidgets' own dialogs (the kind of a new document, the file and
-    // printer dialogs) speak Czech too.
-    auto* translations = new wxTranslations;
-    translations->SetLanguage("cs");
-    translations->AddStdCatalog();
-    wxTranslations::Set(translations);
 
     CSplashWnd::EnableSplashScreen(true);
 
@@ -249,12 +245,12 @@ bool CZolvantaApp::OnInit() {
 
     m_pMainFrame->Maximize();
     m_pMainFrame->Show();
-    // The start-up measurement (tools/startup_bench.sh) ends the run as soon
-    // as the shown window's first events are through; nothing is saved.
-    if (std::getenv("ZOLVANTA_END_WHEN_SHOWN")) CallAfter([] {
-            std::fflush(nullptr);
-            std::_Exit(0);
-        });
+    // The start-up measurement ends the run here (tools/startup_bench.sh).
+    if (platform::EndWhenShownRequested()) CallAfter([] { platform::EndNowShown(); });
+    // wxWidgets' own dialogs (the kind of a new document, the file and
+    // printer dialogs) speak Czech too; their catalogue loads once the main
+    // window is up, or earlier for a dialog or a document of start-up.
+    CallAfter([] { EnsureToolkitTranslations(); });
     m_bStarted = true;
     if (m_bEnding) CallAfter([this] { ServeEndRequest(); });
     m_net.Start();
@@ -271,7 +267,9 @@ void CZolvantaApp::ReopenLastConfiguration(const CZolvantaCommandLineInfo& info)
             recent.push_back(history->GetHistoryFile(i).ToStdString(wxConvUTF8));
         path = ChooseConfigurationToReopen(recent);
     }
-    if (!path.empty()) OpenDocumentFile(path);
+    if (path.empty()) return;
+    EnsureToolkitTranslations();
+    OpenDocumentFile(path);
 }
 
 int CZolvantaApp::OnExit() {

@@ -38,6 +38,9 @@ public:
     // An exception that escapes the main loop goes on to the thread guard of
     // the main loop instead of ending in wxWidgets' own message.
     void OnUnhandledException() override;
+    // The program speaks Czech only, written left to right; asking the
+    // locale database for it would build that database at start-up.
+    wxLayoutDirection GetLayoutDirection() const override { return wxLayout_LeftToRight; }
     bool OnCmdLineParsed(wxCmdLineParser&) override { return true; }
     void OnInitCmdLine(wxCmdLineParser&) override {}
 

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Start-up time of the program against a bare wxWidgets frame: from the
-# start of the process until its maximised main window is shown, both under
+# start of the process until its maximised main window is shown (the process
+# is not waited for past that moment), both under
 # the same private Xvfb server, in pairs of runs (the order changes from pair
 # to pair). Prints each pair and the ratio program / bare frame as
 # min / median / max. Both end by themselves once their window is shown
@@ -18,17 +19,32 @@ program=$(new_installation "$BUILD/zolvanta")
 bare=$(new_installation "$BUILD/bench/bare_frame")
 trap 'rm -rf "$program" "$bare"' EXIT
 
-# run_once DIR: microseconds from start to end of one run.
+# run_once DIR: microseconds from the start of one run until its main
+# window is shown (the moment the program writes, before it is torn down).
 run_once() {
-    local t0 t1
-    t0=$(date +%s%N)
-    # A run that does not end by itself is ended after a minute.
-    env HOME="$1/home" XDG_RUNTIME_DIR="$1/run" ZOLVANTA_END_WHEN_SHOWN=1 timeout -s KILL 60 "$1/program" \
-        >/dev/null 2>&1 &
+    local out
+    out=$(mktemp /tmp/zolvanta-start.XXXXXX)
+    # The start is taken in the process itself, just before it becomes the
+    # program.
+    (
+        echo "start ${EPOCHREALTIME/./}" >"$out"
+        HOME="$1/home" XDG_RUNTIME_DIR="$1/run" ZOLVANTA_END_WHEN_SHOWN=1 exec "$1/program" >>"$out" 2>/dev/null
+    ) &
     local pid=$!
+    # A run that does not end by itself is ended after a minute.
+    (sleep 60 && kill -KILL "$pid" 2>/dev/null) >/dev/null 2>&1 &
+    local guard=$!
     wait "$pid" || true
-    t1=$(date +%s%N)
-    echo $(((t1 - t0) / 1000))
+    kill "$guard" 2>/dev/null || true
+    wait "$guard" 2>/dev/null || true
+    local us
+    us=$(awk '$1 == "start" { s = $2 } $1 == "shown" { e = $2 } END { if (s && e) print e - s }' "$out")
+    rm -f "$out"
+    if [ -z "$us" ]; then
+        echo "a run of $1/program ended without showing its window" >&2
+        exit 1
+    fi
+    echo "$us"
 }
 
 # One unmeasured run each: the files are in the page cache from then on.

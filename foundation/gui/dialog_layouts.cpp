@@ -8,6 +8,7 @@
 
 #include <string_view>
 
+#include "foundation/gui/toolkit_translations.h"
 #include "res/embedded.h"
 #include "res/string_table.h"
 
@@ -64,6 +65,8 @@ void ApplyStringTableTexts(wxWindow* window) {
 
 bool LoadDialogLayout(wxDialog* dialog, wxWindow* parent, const char* name) {
     LoadEmbeddedDialogLayouts();
+    // Unlabelled OK and Cancel buttons take wxWidgets' translated labels.
+    EnsureToolkitTranslations();
     if (!wxXmlResource::Get()->LoadDialog(dialog, parent, name)) return false;
     ApplyStringTableTexts(dialog);
     dialog->Fit();
