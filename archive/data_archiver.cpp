@@ -212,6 +212,9 @@ struct CDataArchiver::State {
 
     platform::Event stop{platform::Event::ResetMode::Manual};
     platform::Event wake{platform::Event::ResetMode::Auto};
+    // An entry went into an empty queue: the writer, asleep while both
+    // queues are empty, starts counting towards its next pass.
+    platform::Event queued{platform::Event::ResetMode::Auto};
     platform::Event done{platform::Event::ResetMode::Manual};
     std::atomic<bool> running{false};
 
@@ -253,6 +256,7 @@ BOOL CDataArchiver::State::Enqueue(Queue<typename Traits::Entry>& q, const typen
     }
     if (q.count >= kQueueLimit) return FALSE;
     q.entries[q.count++] = entry;
+    if (q.count == 1) queued.Set();
     return TRUE;
 }
 
@@ -426,14 +430,26 @@ void CDataArchiver::ThreadProc(State* state) {
         }
     } done{state};
     platform::SetCurrentThreadPriority(platform::ThreadPriority::AboveNormal);
+    // A pass a second while anything is queued; with both queues empty the
+    // thread sleeps until an entry comes, which is then written at the pass
+    // a second later.
+    constexpr int kUntilQueued = -1;
     int wait = kPassPeriodMs;
     for (;;) {
-        if (platform::WaitAny({&state->stop, &state->wake}, wait) == 0) break;
+        const int woken = platform::WaitAny({&state->stop, &state->wake, &state->queued}, wait);
+        if (woken == 0) break;
+        if (woken == 2) {
+            if (wait == kUntilQueued) wait = kPassPeriodMs;
+            continue;
+        }
         const DWORD start = platform::GetTickCount();
-        FlushQueue<ArchiveTraits>(state->records);
-        FlushQueue<EventTraits>(state->events);
+        const bool recordsEmpty = FlushQueue<ArchiveTraits>(state->records);
+        const bool eventsEmpty = FlushQueue<EventTraits>(state->events);
         const DWORD took = platform::GetTickCount() - start;
-        wait = took >= static_cast<DWORD>(kPassPeriodMs) ? 0 : kPassPeriodMs - static_cast<int>(took);
+        if (recordsEmpty && eventsEmpty)
+            wait = kUntilQueued;
+        else
+            wait = took >= static_cast<DWORD>(kPassPeriodMs) ? 0 : kPassPeriodMs - static_cast<int>(took);
     }
     // Write out what is still queued before the thread ends.
     FlushQueue<ArchiveTraits>(state->records);

@@ -450,7 +450,9 @@ void CNetConnection::OnTerminate() {
 // ---------------------------------------------------------------------------
 // CNetListener
 
-CNetListener::CNetListener(CNetwork* owner) : CEventSocket(kSocketTimeoutMs, 0, "zv-net-listen"), m_pOwner(owner) {}
+// The listening socket has nothing to do without an event: no time-out wakes
+// its thread.
+CNetListener::CNetListener(CNetwork* owner) : CEventSocket(0, 0, "zv-net-listen"), m_pOwner(owner) {}
 
 CNetListener::~CNetListener() { StopThread(); }
 

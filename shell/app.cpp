@@ -20,6 +20,7 @@
 #include "archive/data_archiver.h"
 #include "config/gui/set_document.h"
 #include "foundation/gui/message_box_timed.h"
+#include "foundation/gui/modal_dialogs.h"
 #include "foundation/gui/view_hint.h"
 #include "platform/clock.h"
 #include "platform/end_when_shown.h"
@@ -188,6 +189,7 @@ bool CZolvantaApp::OnInit() {
     // From here on a termination request ends the program in order: every
     // modal loop ends, also one of start-up, and then the main window closes
     // from the main loop.
+    TrackModalDialogs();
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) SetSignalHandler(sig, &CZolvantaApp::OnEndSignal);
     platform::SetUpProcessLocale();
 
@@ -458,8 +460,9 @@ void CZolvantaApp::BeginEnding() {
 }
 
 void CZolvantaApp::ServeEndRequest() {
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* dialog = dynamic_cast<wxDialog*>(w); dialog && dialog->IsModal()) dialog->EndModal(wxID_CANCEL);
+    // One dialog at a time, from the innermost out; the end timer brings the
+    // next once control is back in the loop below.
+    EndInnermostModalDialog(wxID_CANCEL);
     // Whoever opened a dialog must get back before the documents go: the
     // window closes only from the main loop itself. Before the main window
     // is up, start-up goes on and closes it once it is.

@@ -16,12 +16,13 @@ new_installation() {
     echo "$dir"
 }
 
-# start_in DIR [ENV=VALUE...]: runs DIR/program in the background with its
-# own home and runtime folders; prints nothing, leaves the pid in $!.
+# start_in DIR [ARGUMENT...]: runs DIR/program with the arguments in the
+# background with its own home and runtime folders; prints nothing, leaves
+# the pid in $!.
 start_in() {
     local dir=$1
     shift
-    env HOME="$dir/home" XDG_RUNTIME_DIR="$dir/run" "$@" "$dir/program" >/dev/null 2>&1 &
+    HOME="$dir/home" XDG_RUNTIME_DIR="$dir/run" "$dir/program" "$@" >/dev/null 2>&1 &
 }
 
 # min_median_max VALUES...: "min / median / max" of the numbers.

@@ -319,12 +319,21 @@ TEST_F(ArchiverTest, TheThreadWritesOnceASecondAndWritesOutAtStop) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(ReadAll(path).size(), EVENTREC_SIZE);
 
+    // A pass has found both queues empty since: the thread sleeps until an
+    // entry comes, and writes it at the pass after.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(a.LogEvent("Dum", 0, EVENT_CONFIG_START, 0));
+    const auto again = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (ReadAll(path).size() < 2 * EVENTREC_SIZE && std::chrono::steady_clock::now() < again)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(ReadAll(path).size(), 2 * EVENTREC_SIZE) << "an entry queued while the thread slept was not written";
+
     ASSERT_TRUE(a.LogEvent("Dum", 0, EVENT_CONFIG_END, 0));
     const WORD v = 5;
     ASSERT_TRUE(a.AddArchiveRecord("Dum", 1, 0, &v, 1));
     a.Stop();
     EXPECT_FALSE(a.IsRunning());
-    EXPECT_EQ(ReadAll(path).size(), 2 * EVENTREC_SIZE);
+    EXPECT_EQ(ReadAll(path).size(), 3 * EVENTREC_SIZE);
     EXPECT_EQ(ReadAll(Data("Dum.0403.kaf")).size(), ARCHIVEREC_SIZE);
     a.Stop();
 }

@@ -78,6 +78,19 @@ public:
         : wxStatusBar(parent, id, style, name) {}
 
 protected:
+    // The bar paints a changed pane at once, waiting for the display server
+    // to have drawn it; for the clock panes that is a wait every second. They
+    // are painted with the rest of the window instead. The prompt pane keeps
+    // the immediate paint: a prompt set before a long operation shows at once.
+    void DoUpdateStatusText(int number) override {
+        if (number == 0) {
+            wxStatusBar::DoUpdateStatusText(number);
+            return;
+        }
+        wxRect rect;
+        if (GetFieldRect(number, rect)) Refresh(true, &rect);
+    }
+
     void DrawField(wxDC& dc, int i, int textHeight) override {
         wxRect rect;
         // The field's border lies just outside its rectangle.
@@ -121,7 +134,7 @@ const std::vector<CMainFrame::Accelerator>& CMainFrame::Accelerators() {
 
 // --- creation -------------------------------------------------------------
 
-CMainFrame::CMainFrame() : m_timerDate(this, WxId(ID_INDICATOR_DATE)), m_timerTime(this, WxId(ID_INDICATOR_TIME)) {}
+CMainFrame::CMainFrame() : m_timerTime(this, WxId(ID_INDICATOR_TIME)) {}
 
 CMainFrame::~CMainFrame() {
     {
@@ -131,7 +144,6 @@ CMainFrame::~CMainFrame() {
         }
     }
     if (m_pUiCalls) m_pUiCalls->CancelAll();
-    m_timerDate.Stop();
     m_timerTime.Stop();
     if (CSplashWnd::GetSplash() && CSplashWnd::GetSplash()->GetParent() == this) CSplashWnd::HideSplashScreen();
     // A child's menu bar belongs to the child and the main menu to the frame:
@@ -178,14 +190,15 @@ bool CMainFrame::Create(const wxString& title, const wxPoint& pos, const wxSize&
     LoadToolBar(Bars().buttons);
 
     // 4. The status bar with the set of no window; pane 0 shows the prompts.
-    if (!CreateStatusBar(1, wxSTB_SIZEGRIP | wxSTB_SHOW_TIPS | wxFULL_REPAINT_ON_RESIZE)) return false;
+    if (!CreateStatusBar(1, wxSTB_SIZEGRIP | wxFULL_REPAINT_ON_RESIZE)) return false;
     SetStatusBarPane(0);
     TakeStatusBarLook();
     SetIndicatorSet(Bars().indicators.data(), static_cast<int>(Bars().indicators.size()));
 
-    // 5. The one-second timers keep the date and time panes and the idle
-    // passes coming.
-    m_timerDate.Start(1000);
+    // 5. The one-second tick keeps the clock panes and the idle passes
+    // coming. The date pane changes with the time pane's tick, so it has
+    // none of its own: a second timer would wake the program a second time
+    // every second.
     m_timerTime.Start(1000);
 
     // 7. The MDI area with its tab bar and background.
@@ -698,12 +711,10 @@ void CMainFrame::OnIdle(wxIdleEvent& event) {
 }
 
 void CMainFrame::OnTimer(wxTimerEvent& event) {
-    // The ticks only have to bring an idle pass; one a second is enough for
-    // both clock panes, so the date pane's tick, which comes with the time
-    // pane's, brings none of its own.
+    // The tick only has to bring an idle pass.
     if (event.GetId() == WxId(ID_INDICATOR_TIME))
         wxWakeUpIdle();
-    else if (event.GetId() != WxId(ID_INDICATOR_DATE))
+    else
         event.Skip();
 }
 
