@@ -66,7 +66,13 @@ CLineArrival::Clock::time_point CLineArrival::Arrive(std::size_t bytes) {
 }
 
 void CLineArrival::WaitUntil(Clock::time_point when) {
-    if (Clock::now() < when) std::this_thread::sleep_until(when);
+    // A sleep ends some tens of microseconds late; the last stretch is spun,
+    // so that the line's timing, not the simulation's, is what a measurement
+    // against the line rate sees.
+    constexpr auto kSpin = std::chrono::microseconds(100);
+    if (Clock::now() + kSpin < when) std::this_thread::sleep_until(when - kSpin);
+    while (Clock::now() < when) {
+    }
 }
 
 bool CPtyPeer::Write(const BYTE* data, std::size_t size, DWORD paceBaud) {
