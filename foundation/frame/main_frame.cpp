@@ -134,7 +134,7 @@ const std::vector<CMainFrame::Accelerator>& CMainFrame::Accelerators() {
 
 // --- creation -------------------------------------------------------------
 
-CMainFrame::CMainFrame() : m_timerTime(this, WxId(ID_INDICATOR_TIME)) {}
+CMainFrame::CMainFrame() : m_timerDate(this, WxId(ID_INDICATOR_DATE)), m_timerTime(this, WxId(ID_INDICATOR_TIME)) {}
 
 CMainFrame::~CMainFrame() {
     {
@@ -144,6 +144,7 @@ CMainFrame::~CMainFrame() {
         }
     }
     if (m_pUiCalls) m_pUiCalls->CancelAll();
+    m_timerDate.Stop();
     m_timerTime.Stop();
     if (CSplashWnd::GetSplash() && CSplashWnd::GetSplash()->GetParent() == this) CSplashWnd::HideSplashScreen();
     // A child's menu bar belongs to the child and the main menu to the frame:
@@ -195,10 +196,9 @@ bool CMainFrame::Create(const wxString& title, const wxPoint& pos, const wxSize&
     TakeStatusBarLook();
     SetIndicatorSet(Bars().indicators.data(), static_cast<int>(Bars().indicators.size()));
 
-    // 5. The one-second tick keeps the clock panes and the idle passes
-    // coming. The date pane changes with the time pane's tick, so it has
-    // none of its own: a second timer would wake the program a second time
-    // every second.
+    // 5. The one-second timers keep the date and time panes and the idle
+    // passes coming.
+    m_timerDate.Start(1000);
     m_timerTime.Start(1000);
 
     // 7. The MDI area with its tab bar and background.
@@ -711,10 +711,12 @@ void CMainFrame::OnIdle(wxIdleEvent& event) {
 }
 
 void CMainFrame::OnTimer(wxTimerEvent& event) {
-    // The tick only has to bring an idle pass.
+    // The ticks only have to bring an idle pass; one a second is enough for
+    // both clock panes, so the date pane's tick, which comes with the time
+    // pane's, brings none of its own.
     if (event.GetId() == WxId(ID_INDICATOR_TIME))
         wxWakeUpIdle();
-    else
+    else if (event.GetId() != WxId(ID_INDICATOR_DATE))
         event.Skip();
 }
 

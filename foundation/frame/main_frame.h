@@ -180,6 +180,7 @@ private:
     bool m_bPaneTextChanged = false;
     // The status bar's width when the panes were last laid out.
     int m_nLaidOutBarWidth = -1;
+    wxTimer m_timerDate;
     wxTimer m_timerTime;
     wxMenuBar* m_pMainMenu = nullptr;
     wxEvtHandler* m_pCommandHandler = nullptr;
