@@ -4,8 +4,10 @@
 # is not waited for past that moment), both under
 # the same private Xvfb server, in pairs of runs (the order changes from pair
 # to pair). Prints each pair and the ratio program / bare frame as
-# min / median / max. Both end by themselves once their window is shown
-# (ZOLVANTA_END_WHEN_SHOWN).
+# min / median / max. Beside them a frame with the main window's parts and
+# nothing of the program (bench/furnished_frame) tells the program's own cost
+# from that of its window parts. All end by themselves once their window is
+# shown (ZOLVANTA_END_WHEN_SHOWN).
 #   tools/startup_bench.sh [pairs (10)] [build folder (build)]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -17,7 +19,8 @@ BUILD=$(cd "${2:-$here/../build}" && pwd)
 
 program=$(new_installation "$BUILD/zolvanta")
 bare=$(new_installation "$BUILD/bench/bare_frame")
-trap 'rm -rf "$program" "$bare"' EXIT
+furnished=$(new_installation "$BUILD/bench/furnished_frame")
+trap 'rm -rf "$program" "$bare" "$furnished"' EXIT
 
 # run_once DIR: microseconds from the start of one run until its main
 # window is shown (the moment the program writes, before it is torn down).
@@ -50,20 +53,27 @@ run_once() {
 # One unmeasured run each: the files are in the page cache from then on.
 run_once "$program" >/dev/null
 run_once "$bare" >/dev/null
-ratios=() progs=() bares=()
+run_once "$furnished" >/dev/null
+ms() { awk -v v="$1" 'BEGIN { print v / 1000 }'; }
+ratios=() fratios=() progs=() bares=() furns=()
 for i in $(seq "$pairs"); do
     if [ $((i % 2)) -eq 1 ]; then
         p=$(run_once "$program")
         b=$(run_once "$bare")
+        f=$(run_once "$furnished")
     else
+        f=$(run_once "$furnished")
         b=$(run_once "$bare")
         p=$(run_once "$program")
     fi
     r=$(awk -v p="$p" -v b="$b" 'BEGIN { printf "%.3f", p / b }')
-    printf 'pair %2d: program %7.1f ms, bare frame %7.1f ms, ratio %s\n' "$i" \
-        "$(awk -v v="$p" 'BEGIN{print v/1000}')" "$(awk -v v="$b" 'BEGIN{print v/1000}')" "$r"
-    ratios+=("$r") progs+=("$(awk -v v="$p" 'BEGIN{print v/1000}')") bares+=("$(awk -v v="$b" 'BEGIN{print v/1000}')")
+    fr=$(awk -v p="$p" -v f="$f" 'BEGIN { printf "%.3f", p / f }')
+    printf 'pair %2d: program %7.1f ms, bare frame %7.1f ms, ratio %s; furnished frame %7.1f ms, ratio %s\n' \
+        "$i" "$(ms "$p")" "$(ms "$b")" "$r" "$(ms "$f")" "$fr"
+    ratios+=("$r") fratios+=("$fr") progs+=("$(ms "$p")") bares+=("$(ms "$b")") furns+=("$(ms "$f")")
 done
-echo "program ms (min / median / max):    $(min_median_max "${progs[@]}")"
-echo "bare frame ms (min / median / max): $(min_median_max "${bares[@]}")"
+echo "program ms (min / median / max):         $(min_median_max "${progs[@]}")"
+echo "bare frame ms (min / median / max):      $(min_median_max "${bares[@]}")"
+echo "furnished frame ms (min / median / max): $(min_median_max "${furns[@]}")"
 echo "start-up ratio (min / median / max): $(min_median_max "${ratios[@]}")"
+echo "against the furnished frame (min / median / max): $(min_median_max "${fratios[@]}")"
