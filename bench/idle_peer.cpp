@@ -10,6 +10,7 @@
 #include <string>
 
 #include "config/g_kavrel_set_doc.h"
+#include "testsupport/one_unit_set.h"
 #include "testsupport/sim_mzrl_unit.h"
 
 namespace {
@@ -27,16 +28,12 @@ struct QuietDocHost : IDocHost {
 // band kept free for the units.
 bool WriteSet(const std::string& path, const std::string& port, DWORD accessPeriodMs) {
     QuietDocHost host;
-    CGKavrelSetDoc doc(&host);
-    auto* unit = new CGControlUnit;
-    unit->m_wAddress = 1;
-    doc.AddUnit(0, unit);
-    doc.m_strPort = port;
-    doc.m_nBaudRate = kBaud;
-    doc.m_nAccessPeriod = accessPeriodMs;
-    doc.m_nForbiddenBand = 0;
-    doc.m_bConfigured = TRUE;
-    return doc.OnSaveDocument(path);
+    const auto adjust = [&](CGKavrelSetDoc& doc) {
+        doc.m_nAccessPeriod = accessPeriodMs;
+        doc.m_nForbiddenBand = 0;
+        doc.m_bConfigured = TRUE;
+    };
+    return testsupport::SaveOneUnitSet<CGKavrelSetDoc, CGControlUnit>(&host, path, port, kBaud, adjust);
 }
 
 }  // namespace

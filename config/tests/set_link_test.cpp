@@ -12,6 +12,7 @@
 #include "doc_test_support.h"
 #include "links/modem_lines.h"
 #include "testsupport/clock_runner.h"
+#include "testsupport/one_unit_set.h"
 #include "testsupport/sim_ascii_unit.h"
 #include "testsupport/sim_hayes_modem.h"
 #include "testsupport/sim_mzrl_unit.h"
@@ -31,16 +32,11 @@ protected:
     template <typename Doc, typename Unit>
     void SaveSetOnPort(const std::string& file, const std::string& port, DWORD baud,
                        const std::function<void(Doc&)>& settings) {
-        Doc doc(&host);
-        auto* unit = new Unit;
-        unit->m_wAddress = 1;
-        doc.AddUnit(0, unit);
-        doc.m_strPort = port;
-        doc.m_nBaudRate = baud;
-        doc.m_nResponseTimeout = 300;
-        doc.m_bSyncAfterConnect = FALSE;
-        settings(doc);
-        ASSERT_TRUE(doc.OnSaveDocument(Path(file)));
+        ASSERT_TRUE((testsupport::SaveOneUnitSet<Doc, Unit>(&host, Path(file), port, baud, [&](Doc& doc) {
+            doc.m_nResponseTimeout = 300;
+            doc.m_bSyncAfterConnect = FALSE;
+            settings(doc);
+        })));
     }
 };
 

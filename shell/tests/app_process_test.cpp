@@ -11,6 +11,7 @@
 #include "platform/program_folder.h"
 #include "foundation/settings/settings.h"
 #include "shell/tests/program_installation.h"
+#include "testsupport/one_unit_set.h"
 #include "testsupport/sim_mzrl_unit.h"
 
 using namespace program_test;
@@ -39,18 +40,14 @@ protected:
     // A G-family set of one unit whose link goes to the simulated bus.
     std::string WriteSet(const std::string& name, const std::string& port) {
         SilentDocHost host;
-        CGKavrelSetDoc doc(&host);
-        auto* unit = new CGControlUnit;
-        unit->m_wAddress = 1;
-        doc.AddUnit(0, unit);
-        doc.m_strPort = port;
-        doc.m_nBaudRate = 115200;
-        doc.m_nResponseTimeout = 300;
-        doc.m_nAccessPeriod = 60000;
-        doc.m_nForbiddenBand = 0;
-        doc.m_bConfigured = TRUE;
         const std::string path = folder_ + "/" + name;
-        EXPECT_TRUE(doc.OnSaveDocument(path));
+        EXPECT_TRUE((testsupport::SaveOneUnitSet<CGKavrelSetDoc, CGControlUnit>(
+            &host, path, port, 115200, [](CGKavrelSetDoc& doc) {
+                doc.m_nResponseTimeout = 300;
+                doc.m_nAccessPeriod = 60000;
+                doc.m_nForbiddenBand = 0;
+                doc.m_bConfigured = TRUE;
+            })));
         return path;
     }
 
