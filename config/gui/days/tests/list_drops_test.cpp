@@ -9,8 +9,13 @@
 
 #include "config/day_assignment.h"
 #include "config/gui/days/assign_commands_gui.h"
+#include "config/gui/levels/device_level_dlgs.h"
+#include "config/gui/levels/exchange_dlgs.h"
+#include "config/gui/programs/browse_unit_programs_dlg.h"
 #include "config/gui/tests/set_window_test_support.h"
+#include "testsupport/modal_script.h"
 #include "views/list_drag_drop.h"
+#include "views/list_menus.h"
 
 using namespace set_window_test;
 
@@ -145,6 +150,40 @@ TEST_F(ListDrops, RightClicksOpenTheListsContextMenusOwnedByTheFrame) {
         EXPECT_EQ(shown[0].firstCommand, c.firstCommand);
         if (c.current != -2) EXPECT_EQ(document->GetSelection(c.kind), c.current);
     }
+}
+
+TEST_F(ListDrops, ARoomsContextMenuOpensItsUnitsLevelsAndProgramBrowser) {
+    Open(kG);
+    AddUnits(1, 2);
+    Pump(50);
+    // The entry is chosen in the menu as a user chooses it: its command goes
+    // to the menu's owner, the set window.
+    int wanted = 0;
+    set->GetRoomList()->DragDrop().SetMenuPopup([&wanted](wxWindow& owner, wxMenu& menu, const wxPoint&) {
+        wxMenuItem* item = menu.FindItem(WxId(static_cast<UINT>(wanted)));
+        ASSERT_NE(item, nullptr) << "no entry " << wanted;
+        wxCommandEvent choice(wxEVT_MENU, item->GetId());
+        choice.SetEventObject(&owner);
+        owner.GetEventHandler()->ProcessEvent(choice);
+    });
+    std::vector<std::string> opened;
+    auto record = [&](wxDialog& d) {
+        if (dynamic_cast<CGOverlayProgramDlg*>(&d)) opened.push_back("overlay");
+        else if (dynamic_cast<CExchangeProgramDlg*>(&d)) opened.push_back("exchange");
+        else if (dynamic_cast<CPhoneProgramDlg*>(&d)) opened.push_back("telephone");
+        else if (dynamic_cast<CBrowseUnitProgramsDlg*>(&d)) opened.push_back("browser");
+        else opened.push_back("other: " + d.GetTitle().ToStdString(wxConvUTF8));
+        d.EndModal(wxID_CANCEL);
+    };
+    ModalScript script({record, record, record, record});
+    for (int command : {list_menu_ids::ID_PROGRAM_OVERLAY, list_menu_ids::ID_PROGRAM_EXCHANGE,
+                        list_menu_ids::ID_PROGRAM_PHONE, list_menu_ids::ID_PROGRAM_BROWSE_UNIT}) {
+        wanted = command;
+        set->GetRoomList()->DragDrop().OnRightClick(RowAt(set->GetRoomList(), 1));
+        Pump(50);
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{"overlay", "exchange", "telephone", "browser"}));
+    EXPECT_EQ(document->GetSelection(SetListKind::Rooms), static_cast<int>(RoomItemData(0, 1)));
 }
 
 TEST_F(ListDrops, AProgramDraggedOntoARoomWithTheMouseGetsItsDay) {
