@@ -31,6 +31,14 @@ public:
         return static_cast<int>(std::count(v.begin(), v.end(), c));
     }
 
+    // Small kernel buffers, so that a large write cannot be taken whole at
+    // once (on loopback the buffers grow to several megabytes).
+    void ShrinkBuffers() {
+        const int size = 64 * 1024;
+        setsockopt(SocketFd(), SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+        setsockopt(SocketFd(), SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    }
+
     std::atomic<bool> stopInTimeout{false};
     std::atomic<int> acceptedFd{-1};
     std::atomic<int> connectError{-1};
@@ -108,12 +116,14 @@ TEST(EventSocket, EventsArrivingTogetherAreHandledReadWriteClose) {
 TEST(EventSocket, ConnectQueuedFromAnotherThreadAndAccept) {
     Recorder listener;
     ASSERT_TRUE(listener.Create(SOCK_STREAM, FD_ACCEPT, CSocketAddress(127, 0, 0, 1, 0)));
+    listener.ShrinkBuffers();  // the accepted socket takes them over
     ASSERT_TRUE(listener.Listen(8));
     const WORD port = listener.QueryLocalAddress().GetPort();
     ASSERT_NE(port, 0);
 
     Recorder client;
     ASSERT_TRUE(client.Create(SOCK_STREAM, FD_CONNECT | FD_READ | FD_CLOSE, CSocketAddress()));
+    client.ShrinkBuffers();
     ASSERT_FALSE(client.IsOwnThread());
     EXPECT_TRUE(client.Connect(CSocketAddress(127, 0, 0, 1, port)));
     ASSERT_TRUE(WaitFor([&] { return client.Has("connect") && listener.Has("accept"); }));
