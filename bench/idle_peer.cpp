@@ -11,23 +11,17 @@
 
 #include "config/g_kavrel_set_doc.h"
 #include "testsupport/one_unit_set.h"
+#include "testsupport/quiet_doc_host.h"
 #include "testsupport/sim_mzrl_unit.h"
 
 namespace {
 
 constexpr DWORD kBaud = 9600;
 
-struct QuietDocHost : IDocHost {
-    int MessageBox(UINT, UINT, UINT, UINT, const std::string&) override { return IDOK; }
-    void UpdateAllViews(DWORD) override {}
-    void PostDocChanged(WORD) override {}
-    void PostLinkDown(DWORD, DWORD) override {}
-};
-
 // The family's defaults but for the port, the line rate, the period and no
 // band kept free for the units.
 bool WriteSet(const std::string& path, const std::string& port, DWORD accessPeriodMs) {
-    QuietDocHost host;
+    testsupport::QuietDocHost host;
     const auto adjust = [&](CGKavrelSetDoc& doc) {
         doc.m_nAccessPeriod = accessPeriodMs;
         doc.m_nForbiddenBand = 0;

@@ -31,6 +31,7 @@
 #include "units/unit_lock.h"
 #include "testsupport/fake_unit_host.h"
 #include "testsupport/pty_peer.h"
+#include "testsupport/quiet_doc_host.h"
 #include "testsupport/sim_mzrl_unit.h"
 
 namespace {
@@ -42,14 +43,6 @@ constexpr DWORD kReplyTimeoutMs = 10;
 // Answers per input: enough for a poll round, bounded so that an input
 // cannot run for long.
 constexpr int kMaxAnswers = 48;
-
-class QuietHost : public IDocHost {
-public:
-    int MessageBox(UINT, UINT, UINT, UINT, const std::string&) override { return 1; }
-    void UpdateAllViews(DWORD) override {}
-    void PostDocChanged(WORD) override {}
-    void PostLinkDown(DWORD, DWORD) override {}
-};
 
 // Touches every value handed on, so that a record read past its answer is
 // seen by the address sanitizer.
@@ -186,7 +179,7 @@ struct Environment {
     std::string folder;
     testsupport::FakeUnitHost unitHost;
     TouchingSink sink;
-    QuietHost host;
+    testsupport::QuietDocHost host;
 };
 
 }  // namespace

@@ -12,15 +12,11 @@
 #include "foundation/byte_stream.h"
 #include "foundation/exceptions.h"
 #include "foundation/memory_file.h"
+#include "testsupport/quiet_doc_host.h"
 
 namespace fuzzset {
 
-struct QuietHost : IDocHost {
-    int MessageBox(UINT, UINT, UINT, UINT, const std::string&) override { return IDOK; }
-    void UpdateAllViews(DWORD) override {}
-    void PostDocChanged(WORD) override {}
-    void PostLinkDown(DWORD, DWORD) override {}
-};
+using QuietHost = testsupport::QuietDocHost;
 
 // Loads bytes into the document; false when they do not read as a set.
 inline bool Load(CUnitSetDocBase& doc, std::vector<BYTE> bytes) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "config/doc_host.h"
+#include "testsupport/quiet_doc_host.h"
 #include "platform/win_types.h"
 
 namespace program_test {
@@ -139,11 +140,6 @@ struct Installation {
 
 // A document host for set files written by a test: every question is
 // answered OK and nothing is shown.
-struct SilentDocHost : IDocHost {
-    int MessageBox(UINT, UINT, UINT, UINT, const std::string&) override { return IDOK; }
-    void UpdateAllViews(DWORD) override {}
-    void PostDocChanged(WORD) override {}
-    void PostLinkDown(DWORD, DWORD) override {}
-};
+using SilentDocHost = testsupport::QuietDocHost;
 
 }  // namespace program_test

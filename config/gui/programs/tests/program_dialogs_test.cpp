@@ -14,16 +14,9 @@
 #include "foundation/frame/tests/frame_test_support.h"
 #include "testsupport/dialog_owner_test.h"
 #include "testsupport/modal_script.h"
+#include "testsupport/quiet_doc_host.h"
 
 namespace {
-
-class QuietHost : public IDocHost {
-public:
-    int MessageBox(UINT, UINT, UINT, UINT, const std::string&) override { return IDOK; }
-    void UpdateAllViews(DWORD) override {}
-    void PostDocChanged(WORD) override {}
-    void PostLinkDown(DWORD, DWORD) override {}
-};
 
 using ProgramDialogs = DialogOwnerTest;
 
@@ -84,7 +77,7 @@ TEST_F(ProgramDialogs, TypeDialogsReturnTheChosenRadio) {
 }
 
 TEST_F(ProgramDialogs, DefineRunsTheSettingsDialogOnTheSelectedProgram) {
-    QuietHost host;
+    testsupport::QuietDocHost host;
     CGKavrelSetDoc doc(&host);
     WORD key = 0;
     doc.AddProgram(PROGTYPE_PERIODS, &key, nullptr);
@@ -107,7 +100,7 @@ TEST_F(ProgramDialogs, DefineRunsTheSettingsDialogOnTheSelectedProgram) {
 }
 
 TEST_F(ProgramDialogs, BrowserShowsSlotsAndLinksANewCommonProgramOnOk) {
-    QuietHost host;
+    testsupport::QuietDocHost host;
     CGKavrelSetDoc doc(&host);
     auto* unit = new CGControlUnit;
     unit->m_strName = "Přízemí";
